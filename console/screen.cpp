@@ -1,0 +1,98 @@
+#include "console/screen.h"
+
+#include <cassert>
+
+namespace meridux {
+
+Screen::Screen() {
+  markAllDirty();
+}
+
+const Cell& Screen::cell(int row, int column) const {
+  assert(row >= 1 && row <= kRows && column >= 1 && column <= kColumns);
+  return cells_[static_cast<std::size_t>((row - 1) * kColumns + (column - 1))];
+}
+
+Cell& Screen::at(int row, int column) {
+  return cells_[static_cast<std::size_t>((row - 1) * kColumns + (column - 1))];
+}
+
+std::string Screen::rowText(int row) const {
+  std::string text(kColumns, ' ');
+  for (int c = 1; c <= kColumns; ++c) {
+    text[static_cast<std::size_t>(c - 1)] = static_cast<char>(cell(row, c).ch);
+  }
+  return text;
+}
+
+void Screen::touch(int row, int column) {
+  auto& span = dirty_[static_cast<std::size_t>(row)];
+  if (column < span.first) {
+    span.first = column;
+  }
+  if (column > span.last) {
+    span.last = column;
+  }
+}
+
+void Screen::markAllDirty() {
+  for (int r = 1; r <= kRows; ++r) {
+    dirty_[static_cast<std::size_t>(r)] = {1, kColumns};
+  }
+  cursorMoved_ = true;
+}
+
+void Screen::clearDirty() {
+  dirty_.fill(DirtySpan{});
+  cursorMoved_ = false;
+}
+
+void Screen::clear() {
+  for (int r = 1; r <= kTextRows; ++r) {
+    for (int c = 1; c <= kColumns; ++c) {
+      at(r, c) = Cell{' ', attr_};
+    }
+  }
+  markAllDirty();
+  moveTo(1, 1);
+}
+
+void Screen::moveTo(int row, int column) {
+  row_ = row;
+  column_ = column;
+  cursorMoved_ = true;
+}
+
+void Screen::scrollUp() {
+  for (int r = 1; r < kTextRows; ++r) {
+    for (int c = 1; c <= kColumns; ++c) {
+      at(r, c) = at(r + 1, c);
+    }
+  }
+  for (int c = 1; c <= kColumns; ++c) {
+    at(kTextRows, c) = Cell{' ', attr_};
+  }
+  for (int r = 1; r <= kTextRows; ++r) {
+    dirty_[static_cast<std::size_t>(r)] = {1, kColumns};
+  }
+}
+
+void Screen::lineEnd() {
+  if (row_ >= kTextRows) {
+    scrollUp();
+    moveTo(kTextRows, 1);
+  } else {
+    moveTo(row_ + 1, 1);
+  }
+}
+
+void Screen::putChar(std::uint8_t ch) {
+  if (column_ == kPendingColumn) {
+    lineEnd();
+  }
+  at(row_, column_) = Cell{ch, attr_};
+  touch(row_, column_);
+  moveTo(row_, column_ + 1);
+}
+
+}  // namespace meridux

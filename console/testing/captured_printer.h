@@ -1,0 +1,49 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "console/error_code.h"
+#include "console/ports.h"
+
+namespace meridux::testing {
+
+// A printer port that keeps every byte; it can fail on purpose at the n-th
+// write (counted from 1) with a printer error code.
+class CapturedPrinter : public PrinterPort {
+ public:
+  void write(std::string_view bytes) override {
+    ++writes_;
+    if (failAt_ && writes_ >= *failAt_) {
+      raise(failCode_);
+    }
+    bytes_ += bytes;
+  }
+  void closeJob() override {
+    if (bytes_.size() != jobStart_) {
+      ++jobs_;
+      jobStart_ = bytes_.size();
+    }
+  }
+
+  void failFromWrite(int n, ErrorCode code) {
+    failAt_ = n;
+    failCode_ = code;
+  }
+
+  const std::string& bytes() const { return bytes_; }
+  int writes() const { return writes_; }
+  // Printed copies closed so far.
+  int jobs() const { return jobs_; }
+
+ private:
+  std::string bytes_;
+  std::size_t jobStart_ = 0;
+  int writes_ = 0;
+  int jobs_ = 0;
+  std::optional<int> failAt_;
+  ErrorCode failCode_ = ErrorCode::OutOfPaper;
+};
+
+}  // namespace meridux::testing

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace meridux {
+
+struct DirectoryEntry {
+  std::string name;
+  bool isDirectory = false;
+};
+
+// The file system as the program uses it. Every failure raises the
+// ErrorCondition its cause maps to; nothing is reported by return value.
+class Disk {
+ public:
+  virtual ~Disk() = default;
+  // The whole contents of an existing file, opened for reading.
+  virtual std::string readFile(const std::string& path) = 0;
+  // Puts the bytes in place of the file: the old file stays whole until the
+  // new one is complete on the disk.
+  virtual void replaceFile(const std::string& path, std::string_view bytes) = 0;
+  // The full path of the current directory.
+  virtual std::string currentDirectory() = 0;
+  // Entries of the current directory matching a wildcard pattern, in the
+  // order the file system gives them; hidden entries are not found.
+  virtual std::vector<DirectoryEntry> findEntries(std::string_view pattern) = 0;
+  // Bytes free on the file system that holds the current directory.
+  virtual std::uint64_t freeBytes() = 0;
+};
+
+}  // namespace meridux

@@ -1,0 +1,12 @@
+#pragma once
+
+namespace meridux {
+
+// "Show the main menu" from inside a command: unwinds to the menu's loop.
+// Not a std::exception, so no error handler takes it for a failure.
+struct ShowMainMenu {};
+
+// The exit command: unwinds to main so that the terminal is restored.
+struct ExitProgram {};
+
+}  // namespace meridux

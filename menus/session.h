@@ -1,0 +1,42 @@
+#pragma once
+
+#include <string>
+
+#include "console/console.h"
+#include "console/printer.h"
+#include "datafile/disk.h"
+#include "menus/account_names.h"
+#include "menus/app_state.h"
+#include "menus/clock.h"
+#include "menus/hardcopy_mode.h"
+#include "register/register.h"
+#include "reports/listing_state.h"
+
+namespace meridux {
+
+// Everything one run of the program holds: the devices, and the single
+// instance of every piece of state the commands read and write.
+struct Session {
+  Session(Console& c, Printer& p, Disk& d, Clock& k) : console(c), printer(p), disk(d), clock(k) {}
+
+  Console& console;
+  Printer& printer;
+  Disk& disk;
+  Clock& clock;
+
+  AppState state;
+  AccountNames accounts;
+  Register reg;
+  ListingState listing;
+  HardcopyMode hardcopy = HardcopyMode::Off;
+
+  // Prepared at start-up.
+  std::string horizontalRule;
+  std::string checkNumberHint;
+  std::string amountPicture;
+};
+
+// A command of the main menu.
+using Command = void (*)(Session&);
+
+}  // namespace meridux
