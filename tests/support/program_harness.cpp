@@ -1,0 +1,115 @@
+#include "tests/support/program_harness.h"
+
+#include <algorithm>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "menus/control.h"
+#include "menus/main_menu.h"
+#include "menus/start_up.h"
+
+namespace meridux::testing {
+
+TempDirectory::TempDirectory() {
+  std::random_device rd;
+  const auto base = std::filesystem::temp_directory_path();
+  for (;;) {
+    auto candidate = base / ("meridux-test-" + std::to_string(rd()));
+    if (std::filesystem::create_directory(candidate)) {
+      path_ = candidate;
+      break;
+    }
+  }
+}
+
+TempDirectory::~TempDirectory() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+void TempDirectory::write(const std::string& name, std::string_view bytes) const {
+  std::ofstream out(path_ / name, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string TempDirectory::read(const std::string& name) const {
+  std::ifstream in(path_ / name, std::ios::binary);
+  std::ostringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
+bool TempDirectory::exists(const std::string& name) const {
+  return std::filesystem::exists(path_ / name);
+}
+
+std::vector<std::string> TempDirectory::names() const {
+  std::vector<std::string> all;
+  for (const auto& e : std::filesystem::directory_iterator(path_)) {
+    all.push_back(e.path().filename().string());
+  }
+  std::sort(all.begin(), all.end());
+  return all;
+}
+
+ProgramHarness::ProgramHarness() = default;
+
+void ProgramHarness::writeConfig(std::string_view heading, int text, int background,
+                                 int highlight) {
+  std::string cfg;
+  auto line = [&cfg](std::string_view item) {
+    cfg += item;
+    cfg += "\r\n";
+  };
+  line(heading);
+  line(std::to_string(text));
+  line(std::to_string(background));
+  line(std::to_string(highlight));
+  for (char c = 'A'; c <= 'N'; ++c) {
+    line(std::string("Account ") + c);
+  }
+  dir.write("MERIDUX.CFG", cfg);
+}
+
+bool ProgramHarness::start(std::string_view keys) {
+  io.keys.type(keys);
+  try {
+    exitStatus = startUp(session);
+    return false;
+  } catch (const KeysExhausted&) {
+    return true;
+  }
+}
+
+bool ProgramHarness::runMenu(std::string_view keys) {
+  io.keys.type(keys);
+  try {
+    runMainMenu(session);
+    return false;
+  } catch (const KeysExhausted&) {
+    return true;
+  }
+}
+
+void ProgramHarness::prepareSession() {
+  session.state.systemDate = "01-15-1990";
+  for (char c = 'A'; c <= 'N'; ++c) {
+    session.accounts.setName(c, std::string("Account ") + c);
+  }
+  session.horizontalRule = std::string(80, '\xC4');
+  session.checkNumberHint = "Enter check # manually...Or select...";
+  session.amountPicture = "##,###,###.##";
+  session.reg.reset();
+  session.state.status = StatusText::FileEmpty;
+}
+
+void ProgramHarness::addEntries(const std::vector<std::string>& records) {
+  for (const auto& r : records) {
+    session.reg.count += 1;
+    session.reg.setRecord(session.reg.count, r);
+  }
+  session.reg.nextIndex = session.reg.count + 1;
+}
+
+}  // namespace meridux::testing

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/testing/console_harness.h"
+#include "datafile/posix_disk.h"
+#include "menus/clock.h"
+#include "menus/session.h"
+
+namespace meridux::testing {
+
+// A directory of its own for one test, removed afterwards.
+class TempDirectory {
+ public:
+  TempDirectory();
+  ~TempDirectory();
+  TempDirectory(const TempDirectory&) = delete;
+  TempDirectory& operator=(const TempDirectory&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  void write(const std::string& name, std::string_view bytes) const;
+  std::string read(const std::string& name) const;
+  bool exists(const std::string& name) const;
+  // Names in the directory, hidden ones included, sorted.
+  std::vector<std::string> names() const;
+
+ private:
+  std::filesystem::path path_;
+};
+
+// The whole program, headless: scripted keys, a captured printer, a temporary
+// directory as the current directory and a fixed clock (15 January 1990).
+struct ProgramHarness {
+  ProgramHarness();
+
+  ConsoleHarness io;
+  TempDirectory dir;
+  PosixDisk disk{dir.path().string()};
+  FixedClock clock{{1990, 1, 15}};
+  Session session{io.console, io.printer, disk, clock};
+
+  // A configuration file: heading, colours and fourteen names ("Account A"...).
+  void writeConfig(std::string_view heading = "Test heading", int text = 7, int background = 0,
+                   int highlight = 15);
+
+  // Runs start-up and the menu with the keys until they run out (true) or the
+  // program ends (false).
+  bool start(std::string_view keys);
+  // Runs the main menu with the session as it stands, as above.
+  bool runMenu(std::string_view keys);
+
+  // A state as start-up leaves it, without running it: a date, account names,
+  // prepared texts, the empty register.
+  void prepareSession();
+
+  // Appends entries to the register and settles the count.
+  void addEntries(const std::vector<std::string>& records);
+
+  int exitStatus = -1;
+};
+
+}  // namespace meridux::testing
