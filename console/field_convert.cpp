@@ -37,7 +37,8 @@ std::optional<std::string> convertTextField(std::string_view line) {
     return std::string(line.substr(start, close - start));
   }
   const std::size_t comma = line.find(',', pos);
-  std::string_view value = line.substr(pos, comma == std::string_view::npos ? line.npos : comma - pos);
+  std::string_view value =
+      line.substr(pos, comma == std::string_view::npos ? line.npos : comma - pos);
   const std::size_t last = value.find_last_not_of(' ');
   value = value.substr(0, last == std::string_view::npos ? 0 : last + 1);
   if (comma != std::string_view::npos) {

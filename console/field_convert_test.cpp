@@ -65,7 +65,7 @@ TEST(ConvertNumberField, AcceptsTheNumberSyntax) {
       {"5.", 5.0f},
       {"+3", 3.0f},
       {"12E", 12.0f},
-      {"0.1", 0.1f},            // the nearest single-precision value
+      {"0.1", 0.1f},              // the nearest single-precision value
       {"16777217", 16777216.0f},  // 2^24 + 1 has no single-precision form
       {"3.4E38", 3.4E38f},
   };
@@ -88,7 +88,8 @@ TEST(ConvertNumberField, RejectsTextAfterTheNumberOrNoNumber) {
 }
 
 TEST(ConvertNumberField, WholeNumberMarksOnlyAfterAWholeNumber) {
-  const NumberCase accepted[] = {{"12%", 12.0f}, {"12&", 12.0f}, {"-3%  ", -3.0f}, {"2E3%", 2000.0f}};
+  const NumberCase accepted[] = {
+      {"12%", 12.0f}, {"12&", 12.0f}, {"-3%  ", -3.0f}, {"2E3%", 2000.0f}};
   for (const auto& c : accepted) {
     const NumberFieldResult result = convertNumberField(c.line);
     EXPECT_EQ(result.outcome, NumberFieldOutcome::Accepted) << "line [" << c.line << "]";
@@ -101,7 +102,8 @@ TEST(ConvertNumberField, WholeNumberMarksOnlyAfterAWholeNumber) {
 }
 
 TEST(ConvertNumberField, BeyondSingleRangeIsOverflow) {
-  for (const std::string line : {"1E40", "-1E40", "1E400", "3.5E38", "&H1000000000000000000000000000000000"}) {
+  for (const std::string line :
+       {"1E40", "-1E40", "1E400", "3.5E38", "&H1000000000000000000000000000000000"}) {
     EXPECT_EQ(convertNumberField(line).outcome, NumberFieldOutcome::Overflow)
         << "line [" << line << "]";
   }

@@ -10,7 +10,8 @@ namespace meridux {
 
 namespace {
 
-constexpr std::size_t kNothingChanged = std::string::npos;
+// The end of a change that shifts everything after it.
+constexpr std::size_t kToTheEnd = std::string::npos;
 constexpr std::size_t kTabStop = 8;
 
 // Word moves stop at runs of letters and digits, so a date like 12-31-1990
@@ -23,14 +24,14 @@ bool isWordChar(char c) {
 
 }  // namespace
 
-LineEditor::LineEditor(Console& console)
-    : console_(console), screen_(console.mutableScreen()), changedFrom_(kNothingChanged) {}
+LineEditor::LineEditor(Console& console) : console_(console), screen_(console.mutableScreen()) {}
 
 std::string LineEditor::readLine() {
   text_.clear();
   pos_ = 0;
   shown_ = 0;
-  changedFrom_ = kNothingChanged;
+  changedFirst_ = kNothingChanged;
+  changedEnd_ = 0;
   insert_ = false;
   startRow_ = screen_.row();
   startColumn_ = screen_.column();
@@ -154,10 +155,11 @@ bool LineEditor::typeChar(std::uint8_t ch) {
       return false;
     }
     text_.insert(pos_, 1, c);
+    changed(pos_, kToTheEnd);
   } else {
     text_[pos_] = c;
+    changed(pos_, pos_ + 1);
   }
-  changedFrom(pos_);
   ++pos_;
   return true;
 }
@@ -185,11 +187,12 @@ void LineEditor::eraseFrom(std::size_t index, std::size_t count) {
     return;
   }
   text_.erase(index, count);
-  changedFrom(index);
+  changed(index, kToTheEnd);
 }
 
-void LineEditor::changedFrom(std::size_t index) {
-  changedFrom_ = std::min(changedFrom_, index);
+void LineEditor::changed(std::size_t first, std::size_t end) {
+  changedFirst_ = std::min(changedFirst_, first);
+  changedEnd_ = std::max(changedEnd_, end);
 }
 
 LineEditor::Position LineEditor::cellOf(std::size_t index) const {
@@ -230,19 +233,18 @@ void LineEditor::scrollToShow(std::size_t length) {
 void LineEditor::draw() {
   const std::size_t length = text_.size();
   scrollToShow(length);
-  if (changedFrom_ != kNothingChanged) {
-    const std::size_t end = std::max(length, shown_);
-    for (std::size_t i = changedFrom_; i < end; ++i) {
-      const Position cell = cellOf(i);
-      if (cell.row < 1) {
-        continue;  // scrolled off the top with a very long prompt
-      }
-      screen_.moveTo(cell.row, cell.column);
-      screen_.putChar(i < length ? static_cast<std::uint8_t>(text_[i]) : ' ');
+  const std::size_t end = std::min(changedEnd_, std::max(length, shown_));
+  for (std::size_t i = changedFirst_; i < end; ++i) {
+    const Position cell = cellOf(i);
+    if (cell.row < 1) {
+      continue;  // scrolled off the top with a very long prompt
     }
+    screen_.moveTo(cell.row, cell.column);
+    screen_.putChar(i < length ? static_cast<std::uint8_t>(text_[i]) : ' ');
   }
   shown_ = length;
-  changedFrom_ = kNothingChanged;
+  changedFirst_ = kNothingChanged;
+  changedEnd_ = 0;
   const Position cursor = cursorFor(pos_);
   screen_.moveTo(std::max(cursor.row, 1), cursor.column);
   console_.refresh();

@@ -22,6 +22,8 @@ class LineEditor {
   std::string readLine();
 
  private:
+  static constexpr std::size_t kNothingChanged = std::string::npos;
+
   struct Position {
     int row;
     int column;
@@ -34,7 +36,8 @@ class LineEditor {
   void typeBlanksToTabStop();
   void backspace();
   void eraseFrom(std::size_t index, std::size_t count);
-  void changedFrom(std::size_t index);
+  // Marks characters [first, end) as needing a redraw.
+  void changed(std::size_t first, std::size_t end);
 
   // Where character `index` of the text stands on the screen.
   Position cellOf(std::size_t index) const;
@@ -50,7 +53,9 @@ class LineEditor {
   std::size_t pos_ = 0;
   // How many cells the text covered when it was last drawn.
   std::size_t shown_ = 0;
-  std::size_t changedFrom_;
+  // Characters [changedFirst_, changedEnd_) still to be drawn.
+  std::size_t changedFirst_ = kNothingChanged;
+  std::size_t changedEnd_ = 0;
   bool insert_ = false;
   int startRow_ = 1;
   int startColumn_ = 1;

@@ -54,7 +54,7 @@ TEST_F(LineEditorTest, KeysEditTheLine) {
       // Delete: the character at the editing position, nothing at the end.
       {"abc{Home}{Del}{Enter}", "bc"},
       {"abc{Del}{Enter}", "abc"},
-      {"abc{Home}{Ins}{Del}x{Enter}", "xc"},
+      {"abc{Home}{Ins}{Del}x{Enter}", "xbc"},
       // Right moves over the text and adds blanks past its end.
       {"abc{Home}{Right}x{Enter}", "axc"},
       {"ab{Right}{Right}c{Enter}", "ab  c"},
@@ -98,10 +98,8 @@ TEST_F(LineEditorTest, MovingKeysSwitchInsertModeOff) {
   // Each script turns insert mode on, then presses one moving key, then types x:
   // x must replace a character rather than push it to the right.
   const EditCase cases[] = {
-      {"abcd{Ins}{Left}x{Enter}", "abcx"},
-      {"abcd{Home}{Ins}{Right}x{Enter}", "axcd"},
-      {"ab cd{Ins}{C-Left}x{Enter}", "ab xd"},
-      {"ab cd{Home}{Ins}{C-Right}x{Enter}", "ab xd"},
+      {"abcd{Ins}{Left}x{Enter}", "abcx"},     {"abcd{Home}{Ins}{Right}x{Enter}", "axcd"},
+      {"ab cd{Ins}{C-Left}x{Enter}", "ab xd"}, {"ab cd{Home}{Ins}{C-Right}x{Enter}", "ab xd"},
       {"abcd{Ins}{Home}x{Enter}", "xbcd"},
   };
   for (const auto& c : cases) {
@@ -117,11 +115,13 @@ TEST_F(LineEditorTest, EditingKeysKeepInsertMode) {
 
 TEST_F(LineEditorTest, ShowsTheTextAtTheCursorAndFollowsTheEditingPosition) {
   h.console.writeRaw("Name? ");
+  const int before = h.display.shows();
   typeWithoutEnter("Smith{Left}{Left}");
   EXPECT_EQ(h.line(1), "Name? Smith");
   EXPECT_EQ(h.cursorRow(), 1);
   EXPECT_EQ(h.cursorColumn(), 10);  // on the t
-  EXPECT_GE(h.display.shows(), 7);  // every key is drawn before the next is read
+  // Every key is drawn before the next one is read.
+  EXPECT_GE(h.display.shows() - before, 7);
 }
 
 TEST_F(LineEditorTest, BlanksTheCellsTheTextNoLongerCovers) {
@@ -173,14 +173,12 @@ TEST_F(LineEditorTest, WrapsAtColumn80) {
 
 TEST_F(LineEditorTest, EditsAcrossTheWrap) {
   h.console.writeRaw(std::string(75, '.'));
-  typeWithoutEnter("abcdefghij{Home}{Ins}XY{Right}{Right}{Right}{Right}");
+  typeWithoutEnter("abcdefghij{Home}{Ins}XY{Right}{Right}{Right}");
   EXPECT_EQ(h.text(1, 76, 5), "XYabc");
   EXPECT_EQ(h.line(2), "defghij");
-  // Editing position 6, on the d at the start of line 2.
+  // Editing position 5, on the d at the start of line 2.
   EXPECT_EQ(h.cursorRow(), 2);
   EXPECT_EQ(h.cursorColumn(), 1);
-  h.keys.type("{Left}");
-  EXPECT_THROW(LineEditor(h.console).readLine(), KeysExhausted);
 }
 
 TEST_F(LineEditorTest, ShrinkingAcrossTheWrapBlanksTheNextLine) {
@@ -233,19 +231,24 @@ TEST_F(LineEditorTest, WrappingPastLine24ScrollsAndTheStartMovesUp) {
   EXPECT_EQ(h.line(25), "");
   EXPECT_EQ(h.cursorRow(), 24);
   EXPECT_EQ(h.cursorColumn(), 8);
-
-  // The start of the text now stands on line 23: Home and typing edit it there.
-  h.keys.type("{Home}X");
-  EXPECT_THROW(LineEditor(h.console).readLine(), KeysExhausted);
 }
 
 TEST_F(LineEditorTest, EditingAfterAScrollUsesTheMovedStart) {
   h.console.locate(24, 1);
   h.console.writeRaw("? ");
+  h.keys.type(std::string(85, 'a') + "{Home}X");
+  EXPECT_THROW(LineEditor(h.console).readLine(), KeysExhausted);
+  EXPECT_EQ(h.line(23), "? X" + std::string(77, 'a'));
+  EXPECT_EQ(h.cursorRow(), 23);
+  EXPECT_EQ(h.cursorColumn(), 4);
+}
+
+TEST_F(LineEditorTest, ShrinkingAfterAScrollBlanksWithoutScrollingBack) {
+  h.console.locate(24, 1);
+  h.console.writeRaw("? ");
   h.keys.type(std::string(85, 'a') + "{Home}X{C-End}{Enter}");
   EXPECT_EQ(LineEditor(h.console).readLine(), "X");
   EXPECT_EQ(h.line(23), "? X");
-  // The second line of the text is blanked; the screen does not scroll back.
   EXPECT_EQ(h.line(24), "");
   EXPECT_EQ(h.cursorRow(), 24);
   EXPECT_EQ(h.cursorColumn(), 1);
@@ -311,20 +314,11 @@ TEST(LineEditorDrawing, RedrawsOnlyWhatChanged) {
   // Overwriting one character, a cursor move, inserting, then deleting.
   keys.type("x{Right}{Ins}y{Del}");
   display.changedCells.clear();
-  (void)display;
-  try {
-    LineEditor(console).readLine();
-    FAIL() << "ENTER was never typed";
-  } catch (const KeysExhausted&) {
-  }
-  // 6 typed, Home, Right, x, Right, y, Del: one drawing per key.
-  ASSERT_EQ(display.changedCells.size(), 12u);
-  EXPECT_EQ(display.changedCells[0], 1);   // a
-  EXPECT_EQ(display.changedCells[6], 0);   // Home
-  EXPECT_EQ(display.changedCells[8], 1);   // x over b
-  EXPECT_EQ(display.changedCells[9], 0);   // Right
-  EXPECT_EQ(display.changedCells[10], 4);  // y inserted before def: y d e f
-  EXPECT_EQ(display.changedCells[11], 4);  // Delete of d: e f and a blank... from its cell
+  EXPECT_THROW(LineEditor(console).readLine(), KeysExhausted);
+  // One drawing per key: a-f, Home, Right, x, Right, Ins, y, Del.
+  const std::vector<int> expected = {1, 1, 1, 1, 1, 1, 0, 0, 1, 0, 0, 4, 3};
+  EXPECT_EQ(display.changedCells, expected);
+  EXPECT_EQ(console.screen().rowText(1).substr(0, 10), "? axcyef  ");
 }
 
 }  // namespace

@@ -158,9 +158,9 @@ int digitInBase(char c, int base) {
 }
 
 // "&H", "&O" or a bare "&" at `pos`. The digits are read as an unsigned whole
-// number of any length: &HFFFF is 65535, never -1, so a colour or counter
-// written in hex reads as the number it looks like. Beyond 2^53 the value is
-// rounded like any double, and past the double range it is an Overflow.
+// number of any length: &HFFFF is 65535, never -1, so the value is the one
+// its digits spell. Beyond 2^53 it is rounded like any double, and past the
+// double range it is an Overflow.
 ParsedNumber parseBasedNumber(std::string_view text, std::size_t pos) {
   ParsedNumber result;
   ++pos;  // the "&"

@@ -19,7 +19,7 @@
 namespace meridux {
 namespace {
 
-// The expected texts are written as in the description, where "·" marks a blank.
+// Expected texts mark each blank with "·" so the columns can be counted.
 std::string blanks(std::string_view marked) {
   std::string out;
   constexpr std::string_view kDot = "\u00b7";
@@ -285,26 +285,26 @@ TEST(NumberTextTest, BalancePictureExamples) {
 TEST(NumberTextTest, AmountPictureEdges) {
   const FormatCase cases[] = {
       // Stored as 0.00499999988824129: below the half.
-      {0.005f, "         0.00"},
+      {0.005f, "·········0.00"},
       // Stored as 0.0149999996647239: below the half again.
-      {0.015f, "         0.01"},
+      {0.015f, "·········0.01"},
       // Exactly 0.375 and -0.625: halves go away from zero.
-      {0.375f, "         0.38"},
-      {-0.625f, "        -0.63"},
-      {9.995f, "         9.99"},   // stored as 9.99499988555908
-      {99.995f, "       100.00"},  // stored as 99.9950027465820
-      {999999.9375f, "   999,999.94"},
-      {-0.0f, "         0.00"},
-      {1e-30f, "         0.00"},
-      {-1e-30f, "        -0.00"},
+      {0.375f, "·········0.38"},
+      {-0.625f, "········-0.63"},
+      {9.995f, "·········9.99"},   // stored as 9.99499988555908
+      {99.995f, "·······100.00"},  // stored as 99.9950027465820
+      {999999.9375f, "···999,999.94"},
+      {-0.0f, "·········0.00"},
+      {1e-30f, "·········0.00"},
+      {-1e-30f, "········-0.00"},
       {999999999.0f, "%1,000,000,000.00"},
       // Four positions too wide: 10 000 000 000 needs 14.
       {10000000000.0f, "%10,000,000,000.00"},
       {-1000000000.0f, "%-1,000,000,000.00"},
-      // Five or more too wide: the exponent form.
       // Stored as 99999997952 and 12345678848: eleven digits, still written out.
       {1e11f, "%99,999,997,952.00"},
       {12345678848.0f, "%12,345,678,848.00"},
+      // Five or more too wide: the exponent form.
       // Stored as 999999995904: its seven digits round up to 1E+12.
       {1e12f, "%1E+12"},
       {-10000000000.0f, "%-1E+10"},
@@ -313,7 +313,7 @@ TEST(NumberTextTest, AmountPictureEdges) {
       {-FLT_MAX, "%-3.402823E+38"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(formatUsing(kAmountPicture, c.value), c.expected) << "value " << c.value;
+    EXPECT_EQ(formatUsing(kAmountPicture, c.value), blanks(c.expected)) << "value " << c.value;
   }
 }
 

@@ -10,73 +10,65 @@
 #include <cerrno>
 #include <climits>
 #include <memory>
-
-#include "console/error_code.h"
+#include <utility>
 
 namespace meridux {
 
 namespace {
 
-// Closes a descriptor during an unwind.
-struct FileDescriptor {
-  int fd = -1;
-  explicit FileDescriptor(int f) : fd(f) {}
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  ~FileDescriptor() {
+[[noreturn]] void raiseErrno(int err, bool writing) {
+  raise(errorForErrno(err, writing));
+}
+
+// The directory part and the name part of a resolved path.
+std::pair<std::string, std::string> splitPath(const std::string& path) {
+  const auto slash = path.rfind('/');
+  if (slash == std::string::npos) {
+    return {".", path};
+  }
+  return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+}
+
+bool isMissing(int err) {
+  return err == ENOENT || err == ENOTDIR;
+}
+
+// Closes a descriptor opened for reading during an unwind.
+struct ReadDescriptor {
+  int fd;
+  explicit ReadDescriptor(int f) : fd(f) {}
+  ReadDescriptor(const ReadDescriptor&) = delete;
+  ReadDescriptor& operator=(const ReadDescriptor&) = delete;
+  ~ReadDescriptor() {
     if (fd >= 0) {
       ::close(fd);
     }
   }
-  int release() {
-    const int f = fd;
-    fd = -1;
-    return f;
-  }
 };
-
-[[noreturn]] void raiseErrno(bool writing) {
-  raise(errorForErrno(errno, writing));
-}
 
 }  // namespace
 
-ErrorCode errorForErrno(int err, bool writing) {
-  switch (err) {
-    case ENOENT:
-      return writing ? ErrorCode::PathNotFound : ErrorCode::FileNotFound;
-    case ENOTDIR:
-      return ErrorCode::PathNotFound;
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG:
-      return ErrorCode::DiskFull;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case ETXTBSY:
-      return ErrorCode::PermissionDenied;
-    case EISDIR:
-      return ErrorCode::PathFileAccessError;
-    case ENAMETOOLONG:
-    case EINVAL:
-    case EILSEQ:
-      return ErrorCode::BadFileName;
-    case EMFILE:
-    case ENFILE:
-    case EMLINK:
-      return ErrorCode::TooManyFiles;
-    case ENXIO:
-    case ENODEV:
-      return ErrorCode::DeviceUnavailable;
-    case EIO:
-      return ErrorCode::DeviceIOError;
-    default:
-      return ErrorCode::DeviceIOError;
-  }
+PosixDisk::PosixDisk(std::string baseDirectory) : base_(std::move(baseDirectory)) {}
+
+int PosixDisk::sysOpen(const char* path, int flags, mode_t mode) {
+  return ::open(path, flags, mode);
 }
 
-PosixDisk::PosixDisk(std::string baseDirectory) : base_(std::move(baseDirectory)) {}
+ssize_t PosixDisk::sysWrite(int fd, const void* data, std::size_t size) {
+  return ::write(fd, data, size);
+}
+
+int PosixDisk::sysFsync(int fd) {
+  return ::fsync(fd);
+}
+
+int PosixDisk::sysClose(int fd) {
+  return ::close(fd);
+}
+
+int PosixDisk::sysRename(const char* from, const char* to) {
+  return ::rename(from, to);
+}
 
 std::string PosixDisk::resolve(const std::string& path) const {
   if (!path.empty() && path[0] == '/') {
@@ -86,12 +78,22 @@ std::string PosixDisk::resolve(const std::string& path) const {
 }
 
 std::string PosixDisk::readFile(const std::string& path) {
-  FileDescriptor file(::open(resolve(path).c_str(), O_RDONLY | O_CLOEXEC));
+  const std::string target = resolve(path);
+  // Non-blocking, so that a pipe under a data file's name cannot hang the open.
+  ReadDescriptor file(::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (file.fd < 0) {
-    raiseErrno(false);
+    const int err = errno;
+    struct stat dir {};
+    if (err == ENOENT && ::stat(splitPath(target).first.c_str(), &dir) != 0 && isMissing(errno)) {
+      raise(ErrorCode::PathNotFound);
+    }
+    raiseErrno(err, false);
   }
   struct stat st {};
-  if (::fstat(file.fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  if (::fstat(file.fd, &st) != 0) {
+    raiseErrno(errno, false);
+  }
+  if (!S_ISREG(st.st_mode)) {
     raise(ErrorCode::PathFileAccessError);
   }
   std::string bytes;
@@ -102,7 +104,7 @@ std::string PosixDisk::readFile(const std::string& path) {
       if (errno == EINTR) {
         continue;
       }
-      raiseErrno(false);
+      raiseErrno(errno, false);
     }
     if (n == 0) {
       break;
@@ -112,57 +114,103 @@ std::string PosixDisk::readFile(const std::string& path) {
   return bytes;
 }
 
-void PosixDisk::replaceFile(const std::string& path, std::string_view bytes) {
-  const std::string target = resolve(path);
-  const auto slash = target.rfind('/');
-  const std::string directory = slash == std::string::npos ? "." : target.substr(0, slash);
-  const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-  // A hidden name the *.HOM listing never shows.
-  const std::string temporary = directory + "/." + name + ".new" + std::to_string(::getpid());
-
-  FileDescriptor out(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
-  if (out.fd < 0) {
-    raiseErrno(true);
-  }
-  struct Unlinker {
-    const std::string& path;
-    bool armed = true;
-    ~Unlinker() {
-      if (armed) {
-        ::unlink(path.c_str());
-      }
+int PosixDisk::createNewFile(const std::string& directory, const std::string& name,
+                             std::string& created) {
+  // A hidden name, which the *.HOM listing never shows; a second try gets a
+  // fresh name should a crashed run have left one behind.
+  const std::string stem = directory + "/." + name + ".new" + std::to_string(::getpid());
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    created = attempt == 0 ? stem : stem + "." + std::to_string(attempt);
+    const int fd = sysOpen(created.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      return fd;
     }
-  } cleanup{temporary};
+    if (errno != EEXIST) {
+      raiseErrno(errno, true);
+    }
+  }
+  raise(ErrorCode::TooManyFiles);
+}
 
+void PosixDisk::writeAll(int fd, std::string_view bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
-    const ssize_t n = ::write(out.fd, bytes.data() + done, bytes.size() - done);
+    const ssize_t n = sysWrite(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0) {
       if (errno == EINTR) {
         continue;
       }
-      raiseErrno(true);
+      raiseErrno(errno, true);
+    }
+    if (n == 0) {
+      raise(ErrorCode::DiskFull);
     }
     done += static_cast<std::size_t>(n);
   }
-  if (::fsync(out.fd) != 0) {
-    raiseErrno(true);
+}
+
+void PosixDisk::flushDirectory(const std::string& directory) {
+  const int fd = sysOpen(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  if (fd < 0) {
+    raiseErrno(errno, true);
   }
-  if (::close(out.release()) != 0) {
-    raiseErrno(true);
+  const int result = sysFsync(fd);
+  const int err = errno;
+  sysClose(fd);
+  // Some file systems cannot flush a directory at all (EINVAL); that is no failure.
+  if (result != 0 && err != EINVAL) {
+    raiseErrno(err, true);
   }
-  struct stat st {};
-  if (::stat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+}
+
+void PosixDisk::replaceFile(const std::string& path, std::string_view bytes) {
+  const std::string target = resolve(path);
+  const auto [directory, name] = splitPath(target);
+
+  struct stat old {};
+  const bool replacing = ::stat(target.c_str(), &old) == 0;
+  if (replacing && (!S_ISREG(old.st_mode) || (old.st_mode & 0222) == 0)) {
+    // A directory, a device, or a file its owner made read-only.
     raise(ErrorCode::PathFileAccessError);
   }
-  if (::rename(temporary.c_str(), target.c_str()) != 0) {
-    raiseErrno(true);
+
+  std::string temporary;
+  int fd = createNewFile(directory, name, temporary);
+  // Whatever happens from here on, either the new file is in place or it is gone.
+  struct Cleanup {
+    PosixDisk& disk;
+    const std::string& path;
+    int& fd;
+    bool renamed = false;
+    ~Cleanup() {
+      if (fd >= 0) {
+        disk.sysClose(fd);
+      }
+      if (!renamed) {
+        ::unlink(path.c_str());
+      }
+    }
+  } cleanup{*this, temporary, fd};
+
+  if (replacing) {
+    ::fchmod(fd, old.st_mode & 07777);
   }
-  cleanup.armed = false;
-  FileDescriptor dir(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.fd >= 0) {
-    ::fsync(dir.fd);
+  writeAll(fd, bytes);
+  while (sysFsync(fd) != 0) {
+    if (errno != EINTR) {
+      raiseErrno(errno, true);
+    }
   }
+  // The descriptor is gone after close, whatever it returns.
+  const int closing = std::exchange(fd, -1);
+  if (sysClose(closing) != 0 && errno != EINTR) {
+    raiseErrno(errno, true);
+  }
+  if (sysRename(temporary.c_str(), target.c_str()) != 0) {
+    raiseErrno(errno, true);
+  }
+  cleanup.renamed = true;
+  flushDirectory(directory);
 }
 
 std::string PosixDisk::currentDirectory() {
@@ -180,7 +228,15 @@ std::vector<DirectoryEntry> PosixDisk::findEntries(std::string_view pattern) {
   }
   const std::string glob(pattern);
   std::vector<DirectoryEntry> found;
-  while (const dirent* e = ::readdir(dir.get())) {
+  for (;;) {
+    errno = 0;
+    const dirent* e = ::readdir(dir.get());
+    if (e == nullptr) {
+      if (errno != 0) {
+        raise(ErrorCode::DeviceUnavailable);
+      }
+      break;
+    }
     const std::string name = e->d_name;
     if (name.empty() || name[0] == '.') {
       continue;
@@ -189,7 +245,8 @@ std::vector<DirectoryEntry> PosixDisk::findEntries(std::string_view pattern) {
       continue;
     }
     struct stat st {};
-    const bool isDir = ::stat((base_ + "/" + name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    const bool isDir = ::fstatat(::dirfd(dir.get()), name.c_str(), &st, 0) == 0 &&
+                       S_ISDIR(st.st_mode);
     found.push_back({name, isDir});
   }
   return found;

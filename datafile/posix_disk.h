@@ -1,7 +1,11 @@
 #pragma once
 
+#include <sys/types.h>
+
+#include <cerrno>
 #include <string>
 
+#include "console/error_code.h"
 #include "datafile/disk.h"
 
 namespace meridux {
@@ -13,6 +17,9 @@ class PosixDisk : public Disk {
   explicit PosixDisk(std::string baseDirectory = ".");
 
   std::string readFile(const std::string& path) override;
+  // Writes a new file beside the target under a hidden name, flushes it,
+  // renames it over the target and flushes the directory. On any failure the
+  // target is untouched and the new file is removed.
   void replaceFile(const std::string& path, std::string_view bytes) override;
   std::string currentDirectory() override;
   std::vector<DirectoryEntry> findEntries(std::string_view pattern) override;
@@ -21,11 +28,79 @@ class PosixDisk : public Disk {
  protected:
   std::string resolve(const std::string& path) const;
 
+  // The system calls a save is made of, one by one, so that a test can make
+  // any one of them fail. Each returns what the system call returns and sets
+  // errno the same way.
+  virtual int sysOpen(const char* path, int flags, mode_t mode);
+  virtual ssize_t sysWrite(int fd, const void* data, std::size_t size);
+  virtual int sysFsync(int fd);
+  virtual int sysClose(int fd);
+  virtual int sysRename(const char* from, const char* to);
+
  private:
+  int createNewFile(const std::string& directory, const std::string& name, std::string& created);
+  void writeAll(int fd, std::string_view bytes);
+  void flushDirectory(const std::string& directory);
+
   std::string base_;
 };
 
+// How one errno value reads as an error condition, when reading a file and
+// when writing one.
+struct ErrnoMapping {
+  int err;
+  ErrorCode reading;
+  ErrorCode writing;
+};
+
+// Every errno the disk can meet, and its condition. Any other errno is a
+// device I/O error.
+inline constexpr ErrnoMapping kErrnoMappings[] = {
+    // A missing file to read; a missing directory to write into.
+    {ENOENT, ErrorCode::FileNotFound, ErrorCode::PathNotFound},
+    {ENOTDIR, ErrorCode::PathNotFound, ErrorCode::PathNotFound},
+    {ELOOP, ErrorCode::PathNotFound, ErrorCode::PathNotFound},
+    {ENOSPC, ErrorCode::DiskFull, ErrorCode::DiskFull},
+    {EDQUOT, ErrorCode::DiskFull, ErrorCode::DiskFull},
+    {EFBIG, ErrorCode::DiskFull, ErrorCode::DiskFull},
+    // Write-protected, or held by another program.
+    {EACCES, ErrorCode::PermissionDenied, ErrorCode::PermissionDenied},
+    {EPERM, ErrorCode::PermissionDenied, ErrorCode::PermissionDenied},
+    {EROFS, ErrorCode::PermissionDenied, ErrorCode::PermissionDenied},
+    {ETXTBSY, ErrorCode::PermissionDenied, ErrorCode::PermissionDenied},
+    {EBUSY, ErrorCode::PermissionDenied, ErrorCode::PermissionDenied},
+    {EAGAIN, ErrorCode::PermissionDenied, ErrorCode::PermissionDenied},
+    // A directory where a file should be.
+    {EISDIR, ErrorCode::PathFileAccessError, ErrorCode::PathFileAccessError},
+    {ENOTEMPTY, ErrorCode::PathFileAccessError, ErrorCode::PathFileAccessError},
+    {EEXIST, ErrorCode::PathFileAccessError, ErrorCode::PathFileAccessError},
+    {ENAMETOOLONG, ErrorCode::BadFileName, ErrorCode::BadFileName},
+    {EINVAL, ErrorCode::BadFileName, ErrorCode::BadFileName},
+    {EILSEQ, ErrorCode::BadFileName, ErrorCode::BadFileName},
+    // No room for one more file: in the process, the system or the directory.
+    {EMFILE, ErrorCode::TooManyFiles, ErrorCode::TooManyFiles},
+    {ENFILE, ErrorCode::TooManyFiles, ErrorCode::TooManyFiles},
+    {EMLINK, ErrorCode::TooManyFiles, ErrorCode::TooManyFiles},
+    {ENXIO, ErrorCode::DeviceUnavailable, ErrorCode::DeviceUnavailable},
+    {ENODEV, ErrorCode::DeviceUnavailable, ErrorCode::DeviceUnavailable},
+    // An empty drive, a network file system gone away.
+    {ENOMEDIUM, ErrorCode::DiskNotReady, ErrorCode::DiskNotReady},
+    {ETIMEDOUT, ErrorCode::DiskNotReady, ErrorCode::DiskNotReady},
+    {ESTALE, ErrorCode::DiskNotReady, ErrorCode::DiskNotReady},
+    {EMEDIUMTYPE, ErrorCode::DiskMediaError, ErrorCode::DiskMediaError},
+    {EUCLEAN, ErrorCode::DiskMediaError, ErrorCode::DiskMediaError},
+    {EBADMSG, ErrorCode::DiskMediaError, ErrorCode::DiskMediaError},
+    {EIO, ErrorCode::DeviceIOError, ErrorCode::DeviceIOError},
+};
+
 // The error condition a failed system call's errno stands for.
-ErrorCode errorForErrno(int err, bool writing);
+constexpr ErrorCode errorForErrno(int err, bool writing) {
+  for (const auto& m : kErrnoMappings) {
+    if (m.err == err) {
+      return writing ? m.writing : m.reading;
+    }
+  }
+  return ErrorCode::DeviceIOError;
+}
 
 }  // namespace meridux

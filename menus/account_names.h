@@ -11,9 +11,7 @@ inline constexpr int kAccountCount = 14;
 class AccountNames {
  public:
   // code is 'A' to 'N'.
-  const std::string& name(char code) const {
-    return names_[static_cast<std::size_t>(code - 'A')];
-  }
+  const std::string& name(char code) const { return names_[static_cast<std::size_t>(code - 'A')]; }
   void setName(char code, std::string name) {
     names_[static_cast<std::size_t>(code - 'A')] = std::move(name);
   }

@@ -10,12 +10,18 @@ enum class StatusText { FileEmpty, FileLoaded, NewData, FileSaved, ItemChanged, 
 
 constexpr std::string_view statusLabel(StatusText status) {
   switch (status) {
-    case StatusText::FileEmpty: return "FILE EMPTY";
-    case StatusText::FileLoaded: return "FILE LOADED";
-    case StatusText::NewData: return "NEW DATA";
-    case StatusText::FileSaved: return "FILE SAVED";
-    case StatusText::ItemChanged: return "ITEM CHANGED";
-    case StatusText::SaveFile: return ">>SAVE FILE<<";
+    case StatusText::FileEmpty:
+      return "FILE EMPTY";
+    case StatusText::FileLoaded:
+      return "FILE LOADED";
+    case StatusText::NewData:
+      return "NEW DATA";
+    case StatusText::FileSaved:
+      return "FILE SAVED";
+    case StatusText::ItemChanged:
+      return "ITEM CHANGED";
+    case StatusText::SaveFile:
+      return ">>SAVE FILE<<";
   }
   return "";
 }

@@ -1,0 +1,431 @@
+#include "console/backend/ncurses_terminal.h"
+
+#define NCURSES_NOMACROS
+#include <curses.h>
+
+#include <langinfo.h>
+#include <poll.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <clocale>
+#include <cstring>
+#include <deque>
+#include <stdexcept>
+#include <string_view>
+
+#include "console/backend/key_decoder.h"
+#include "console/backend/terminal_writer.h"
+#include "console/keys.h"
+
+namespace meridux {
+
+namespace {
+
+// How long one wait for a key blocks before it looks again.
+constexpr int kWaitMilliseconds = 500;
+
+// What a fatal-signal handler needs, prepared while the terminal opens so that
+// the handler itself only calls write, tcsetattr and raise.
+struct FatalSignalRestore {
+  std::array<char, 256> bytes{};
+  volatile sig_atomic_t length = 0;
+  termios shellModes{};
+  bool haveShellModes = false;
+  int fd = STDOUT_FILENO;
+};
+FatalSignalRestore gRestore;
+
+constexpr std::array<int, 4> kFatalSignals = {SIGSEGV, SIGABRT, SIGTERM, SIGHUP};
+std::array<struct sigaction, kFatalSignals.size()> gPreviousActions{};
+std::array<bool, kFatalSignals.size()> gInstalled{};
+
+extern "C" void restoreTerminalAndDie(int signal) {
+  if (gRestore.length > 0) {
+    const ssize_t ignored =
+        ::write(gRestore.fd, gRestore.bytes.data(), static_cast<std::size_t>(gRestore.length));
+    (void)ignored;
+  }
+  if (gRestore.haveShellModes) {
+    ::tcsetattr(gRestore.fd, TCSANOW, &gRestore.shellModes);
+  }
+  // SA_RESETHAND has put the default action back: die of the same signal.
+  ::raise(signal);
+}
+
+const char* stringCapability(const char* name) {
+  const char* value = ::tigetstr(name);
+  if (value == nullptr || value == reinterpret_cast<const char*>(-1)) {
+    return nullptr;
+  }
+  return value;
+}
+
+// Terminfo strings may carry padding ("$<5>"), which only tputs understands.
+void appendWithoutPadding(std::string& out, const char* capability) {
+  if (capability == nullptr) {
+    return;
+  }
+  const std::string_view text(capability);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '$' && i + 1 < text.size() && text[i + 1] == '<') {
+      const auto close = text.find('>', i);
+      if (close != std::string_view::npos) {
+        i = close;
+        continue;
+      }
+    }
+    out.push_back(text[i]);
+  }
+}
+
+void prepareFatalSignalRestore() {
+  std::string exit;
+  for (const char* name : {"sgr0", "cnorm", "rmkx", "rmcup"}) {
+    appendWithoutPadding(exit, stringCapability(name));
+  }
+  const std::size_t length = std::min(exit.size(), gRestore.bytes.size());
+  std::memcpy(gRestore.bytes.data(), exit.data(), length);
+  // Set last: a handler running meanwhile sees either nothing or all of it.
+  gRestore.length = static_cast<sig_atomic_t>(length);
+}
+
+void installFatalSignalHandlers() {
+  for (std::size_t i = 0; i < kFatalSignals.size(); ++i) {
+    struct sigaction current {};
+    sigaction(kFatalSignals[i], nullptr, &current);
+    // A handler someone else installed (a sanitizer, say) is left alone.
+    if (current.sa_handler != SIG_DFL) {
+      gInstalled[i] = false;
+      continue;
+    }
+    struct sigaction action {};
+    action.sa_handler = restoreTerminalAndDie;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND | SA_NODEFER;
+    gInstalled[i] = sigaction(kFatalSignals[i], &action, &gPreviousActions[i]) == 0;
+  }
+}
+
+void removeFatalSignalHandlers() {
+  for (std::size_t i = 0; i < kFatalSignals.size(); ++i) {
+    if (gInstalled[i]) {
+      sigaction(kFatalSignals[i], &gPreviousActions[i], nullptr);
+      gInstalled[i] = false;
+    }
+  }
+  gRestore.length = 0;
+}
+
+// ncursesw draws nothing but blanks for non-ASCII without a UTF-8 locale.
+void chooseLocale() {
+  std::setlocale(LC_ALL, "");
+  // Numbers are the program's own text; the user's locale must not change them.
+  std::setlocale(LC_NUMERIC, "C");
+  if (std::string_view(nl_langinfo(CODESET)) != "UTF-8") {
+    std::setlocale(LC_CTYPE, "C.UTF-8");
+  }
+}
+
+int freeKeyCode() {
+  for (int code = KEY_MAX + 1; code < KEY_MAX + 4096; ++code) {
+    char* bound = keybound(code, 0);
+    if (bound != nullptr) {
+      free(bound);
+      continue;
+    }
+    if (has_key(code) == FALSE) {
+      return code;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+struct NcursesTerminal::Impl {
+  SCREEN* terminal = nullptr;
+  KeyDecoder decoder;
+  std::deque<std::string> keys;
+  Screen* last = nullptr;
+  int colours = 0;
+  std::array<int, 16 * 8> pairs{};
+  bool gone = false;
+  int emptyReads = 0;  // readable input that gave nothing, in a row
+
+  void bindTerminalKeys();
+  void draw(Screen& screen);
+  void drawRun(int row, const TextRun& run);
+  int pairFor(int foreground, int background);
+  void redraw();
+  bool takeInput();
+  void handle(const std::vector<KeyEvent>& events);
+  void waitForInput();
+};
+
+void NcursesTerminal::Impl::bindTerminalKeys() {
+  // Ctrl with the cursor keys has no fixed curses code: ask the terminal
+  // description by name, and teach curses the usual sequence where it lacks one.
+  const struct {
+    const char* capability;
+    const char* usual;
+    int scanCode;
+  } ctrlKeys[] = {
+      {"kLFT5", "\033[1;5D", keys::kCtrlLeft},
+      {"kRIT5", "\033[1;5C", keys::kCtrlRight},
+      {"kEND5", "\033[1;5F", keys::kCtrlEnd},
+      {"kHOM5", "\033[1;5H", keys::kCtrlHome},
+  };
+  for (const auto& key : ctrlKeys) {
+    const char* sequence = stringCapability(key.capability);
+    if (sequence == nullptr) {
+      sequence = key.usual;
+    }
+    int code = key_defined(sequence);
+    if (code == 0) {
+      code = freeKeyCode();
+      if (code == 0 || define_key(sequence, code) != OK) {
+        continue;
+      }
+    }
+    if (code > 0) {
+      decoder.bind(code, keys::extended(key.scanCode));
+    }
+  }
+
+  // Home, End and Enter come in several forms depending on the keypad mode.
+  const struct {
+    const char* sequence;
+    int code;
+  } aliases[] = {
+      {"\033[1~", KEY_HOME}, {"\033[H", KEY_HOME}, {"\033OH", KEY_HOME}, {"\033[4~", KEY_END},
+      {"\033[F", KEY_END},   {"\033OF", KEY_END},  {"\033OM", KEY_ENTER},
+  };
+  KeyDecoder plain;
+  for (const auto& alias : aliases) {
+    const int code = key_defined(alias.sequence);
+    if (code == 0) {
+      define_key(alias.sequence, alias.code);
+    } else if (code > 0 && code != alias.code) {
+      // Bound to another name (Find, Select): read it as the alias.
+      const auto events = plain.feed(KeyInput::keyCode(alias.code));
+      if (!events.empty()) {
+        decoder.bind(code, events.front().key);
+      }
+    }
+  }
+
+  // Shift, Ctrl and Alt with F1-F12 are the terminal's kf13 and up; which is
+  // which is read from the sequences themselves.
+  std::vector<std::string> functionKeys(64);
+  for (std::size_t n = 1; n < functionKeys.size(); ++n) {
+    const std::string name = "kf" + std::to_string(n);
+    if (const char* sequence = stringCapability(name.c_str())) {
+      functionKeys[n] = sequence;
+    }
+  }
+  for (const auto& binding : modifiedFunctionKeys(functionKeys)) {
+    decoder.bind(KEY_F(binding.functionKey), keys::extended(binding.scanCode));
+  }
+}
+
+int NcursesTerminal::Impl::pairFor(int foreground, int background) {
+  // Pair 0 is white on black; giving it its own pair would leave 8-colour
+  // terminals one pair short.
+  if (colours == 0 || (foreground == COLOR_WHITE && background == COLOR_BLACK)) {
+    return 0;
+  }
+  int& pair = pairs[static_cast<std::size_t>((foreground & 15) * 8 + (background & 7))];
+  if (pair <= 0) {
+    pair = std::max(0, alloc_pair(foreground, background));
+  }
+  return pair;
+}
+
+void NcursesTerminal::Impl::drawRun(int row, const TextRun& run) {
+  const CellStyle style = cellStyle(run.attr, colours);
+  attr_t attrs = A_NORMAL;
+  if (style.bold) {
+    attrs |= A_BOLD;
+  }
+  if (style.blink) {
+    attrs |= A_BLINK;
+  }
+  if (style.reverse) {
+    attrs |= A_REVERSE;
+  }
+  wattr_set(stdscr, attrs, static_cast<short>(pairFor(style.foreground, style.background)),
+            nullptr);
+  mvwaddstr(stdscr, row - 1, run.column - 1, run.utf8.c_str());
+}
+
+void NcursesTerminal::Impl::draw(Screen& screen) {
+  int height = 0;
+  int width = 0;
+  getmaxyx(stdscr, height, width);
+  const auto& dirty = screen.dirtyRows();
+  const int rows = std::min(height, Screen::kRows);
+  for (int row = 1; row <= rows; ++row) {
+    const auto& span = dirty[static_cast<std::size_t>(row)];
+    const int lastColumn = std::min(span.last, width);
+    if (span.first > lastColumn) {
+      continue;
+    }
+    if (row == Screen::kRows) {
+      // Line 25 is never written: keep it blank whatever the model holds.
+      wattr_set(stdscr, A_NORMAL, 0, nullptr);
+      const std::string blanks(static_cast<std::size_t>(lastColumn - span.first + 1), ' ');
+      mvwaddstr(stdscr, row - 1, span.first - 1, blanks.c_str());
+      continue;
+    }
+    for (const TextRun& run : rowRuns(screen, row, span.first, lastColumn)) {
+      drawRun(row, run);
+    }
+  }
+  // The pending column 81 shows the cursor in column 80.
+  const int cursorRow = std::min(screen.row(), height);
+  const int cursorColumn = std::min({screen.column(), Screen::kColumns, width});
+  wmove(stdscr, std::max(cursorRow, 1) - 1, std::max(cursorColumn, 1) - 1);
+  wrefresh(stdscr);
+  screen.clearDirty();
+}
+
+void NcursesTerminal::Impl::redraw() {
+  if (last == nullptr) {
+    return;
+  }
+  // The terminal's idea of what it shows is unreliable after a resize:
+  // clear it and paint everything from the model.
+  werase(stdscr);
+  clearok(curscr, TRUE);
+  last->markAllDirty();
+  draw(*last);
+}
+
+void NcursesTerminal::Impl::handle(const std::vector<KeyEvent>& events) {
+  for (const KeyEvent& event : events) {
+    switch (event.kind) {
+      case KeyEvent::Kind::Key:
+        keys.push_back(event.key);
+        break;
+      case KeyEvent::Kind::Refused:
+        ::beep();
+        break;
+      case KeyEvent::Kind::Resize:
+        redraw();
+        break;
+    }
+  }
+}
+
+// One input from curses without waiting; false when none is there.
+bool NcursesTerminal::Impl::takeInput() {
+  wint_t ch = 0;
+  const int result = wget_wch(stdscr, &ch);
+  if (result == ERR) {
+    return false;
+  }
+  emptyReads = 0;
+  handle(decoder.feed(result == KEY_CODE_YES ? KeyInput::keyCode(static_cast<int>(ch))
+                                             : KeyInput::character(static_cast<char32_t>(ch))));
+  return true;
+}
+
+// Blocks until input may be there, a signal arrives or the wait times out.
+// Input that is readable yet yields nothing is the end of the terminal.
+void NcursesTerminal::Impl::waitForInput() {
+  pollfd input{STDIN_FILENO, POLLIN, 0};
+  const int ready = poll(&input, 1, kWaitMilliseconds);
+  if (ready < 0) {
+    if (errno == EINTR || errno == EAGAIN) {
+      return;
+    }
+    gone = true;
+    return;
+  }
+  if (ready == 0) {
+    return;
+  }
+  if (takeInput()) {
+    return;
+  }
+  // At the end of input poll reports it readable for ever and reads give 0.
+  if ((input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 || ++emptyReads >= 3) {
+    gone = true;
+  }
+}
+
+NcursesTerminal::NcursesTerminal() : impl_(std::make_unique<Impl>()) {
+  chooseLocale();
+  gRestore.haveShellModes = tcgetattr(gRestore.fd, &gRestore.shellModes) == 0;
+  // Before curses starts: curses puts its own SIGTERM handler only where none
+  // is set, and that one exits with status 1 instead of dying of the signal.
+  installFatalSignalHandlers();
+  impl_->terminal = newterm(nullptr, stdout, stdin);
+  if (impl_->terminal == nullptr) {
+    removeFatalSignalHandlers();
+    throw std::runtime_error("cannot open the terminal");
+  }
+  set_term(impl_->terminal);
+  raw();
+  noecho();
+  nonl();
+  keypad(stdscr, TRUE);
+  set_escdelay(25);
+  scrollok(stdscr, FALSE);
+  // Reads never wait inside curses; waiting is done with poll.
+  wtimeout(stdscr, 0);
+  curs_set(1);
+  if (has_colors() == TRUE) {
+    start_color();
+    impl_->colours = COLORS;
+  }
+  impl_->bindTerminalKeys();
+  prepareFatalSignalRestore();
+}
+
+NcursesTerminal::~NcursesTerminal() {
+  endwin();
+  removeFatalSignalHandlers();
+  delscreen(impl_->terminal);
+}
+
+void NcursesTerminal::show(Screen& screen) {
+  impl_->last = &screen;
+  impl_->draw(screen);
+}
+
+void NcursesTerminal::beep() {
+  ::beep();
+}
+
+std::string NcursesTerminal::readKey(bool wait) {
+  for (;;) {
+    if (!impl_->keys.empty()) {
+      std::string key = std::move(impl_->keys.front());
+      impl_->keys.pop_front();
+      return key;
+    }
+    if (impl_->gone) {
+      throw TerminalGone{};
+    }
+    if (impl_->takeInput()) {
+      continue;
+    }
+    // Nothing more at once: an Escape held back stands alone.
+    impl_->handle(impl_->decoder.idle());
+    if (!impl_->keys.empty()) {
+      continue;
+    }
+    if (!wait) {
+      return {};
+    }
+    impl_->waitForInput();
+  }
+}
+
+}  // namespace meridux

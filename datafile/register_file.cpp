@@ -1,0 +1,221 @@
+#include "datafile/register_file.h"
+
+#include <cmath>
+#include <utility>
+
+#include "console/error_code.h"
+#include "datafile/text_items.h"
+#include "menus/key_chooser.h"
+
+namespace meridux {
+
+namespace {
+
+constexpr std::string_view kFixedNames[] = {kMainAccountFile, kAlternateAccountFile,
+                                            kEmergencyFile};
+constexpr std::string_view kEnterKey = "\r";
+
+// The file system of the described machine takes eight characters before the
+// extension, and none of these.
+constexpr std::string_view kForbiddenInName = "\"+,:;<=>[]|.*?\\";
+constexpr std::size_t kMaxNameLength = 8;
+
+bool isControl(char c) {
+  const auto code = static_cast<unsigned char>(c);
+  return code < 32 || code == 127;
+}
+
+char upperLetter(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool beginsWithDrive(std::string_view name) {
+  return name.size() >= 2 && upperLetter(name[0]) >= 'A' && upperLetter(name[0]) <= 'Z' &&
+         name[1] == ':';
+}
+
+// The item rules drop blanks and tabs at the start of a line and end a line's
+// item at a comma; quoted, the line comes back whole.
+bool needsQuotes(std::string_view text) {
+  return (!text.empty() && (text[0] == ' ' || text[0] == '\t')) ||
+         text.find(',') != std::string_view::npos;
+}
+
+void writeHeldLine(std::string& out, std::string_view text) {
+  if (!fileCanHold(text)) {
+    // The entry screens refuse such records, so only a fault gets here; the
+    // old file must not be replaced by one whose later lines would shift.
+    raise(ErrorCode::IllegalFunctionCall);
+  }
+  if (needsQuotes(text)) {
+    std::string quoted;
+    quoted.reserve(text.size() + 2);
+    quoted += '"';
+    quoted += text;
+    quoted += '"';
+    writeTextLine(out, quoted);
+  } else {
+    writeTextLine(out, text);
+  }
+}
+
+void showProgress(Console& con, std::string_view label, int i) {
+  con.locate(10, 10);
+  con.printText(label);
+  con.printNumber(static_cast<float>(i));
+  con.endLine();
+}
+
+// The count line: a whole number of entries. Above the register's capacity
+// the load fails when the entry past it is reached.
+float readEntryCount(ItemReader& in) {
+  const float count = readNumberItem(in);
+  if (!(count >= 0.0f) || count != std::trunc(count)) {
+    raise(ErrorCode::SubscriptOutOfRange);
+  }
+  return count;
+}
+
+}  // namespace
+
+bool fileCanHold(std::string_view record) {
+  if (!record.empty() && record[0] == '"') {
+    return false;
+  }
+  constexpr std::string_view kNeverHeld("\0\n\r\x1a", 4);
+  if (record.find_first_of(kNeverHeld) != std::string_view::npos) {
+    return false;
+  }
+  return !(needsQuotes(record) && record.find('"') != std::string_view::npos);
+}
+
+std::string diskPathFor(std::string_view chosenName) {
+  if (beginsWithDrive(chosenName)) {
+    // This system has no drive letters: the unit named is not one it knows.
+    raise(ErrorCode::DeviceUnavailable);
+  }
+  const auto slash = chosenName.rfind('/');
+  const std::size_t ownStart = slash == std::string_view::npos ? 0 : slash + 1;
+  std::string_view own = chosenName.substr(ownStart);
+  if (own.size() < kDataFileExtension.size() ||
+      own.substr(own.size() - kDataFileExtension.size()) != kDataFileExtension) {
+    raise(ErrorCode::BadFileName);
+  }
+  own.remove_suffix(kDataFileExtension.size());
+  if (own.empty() || own.size() > kMaxNameLength) {
+    raise(ErrorCode::BadFileName);
+  }
+  std::string path(chosenName.substr(0, ownStart));
+  for (char c : own) {
+    if (isControl(c) || kForbiddenInName.find(c) != std::string_view::npos) {
+      raise(ErrorCode::BadFileName);
+    }
+    path += upperLetter(c);
+  }
+  path += kDataFileExtension;
+  return path;
+}
+
+std::optional<std::string> chooseDataFile(Session& s, bool allowAbandon) {
+  Console& con = s.console;
+  con.printText("");
+  con.endLine();
+  con.printText("1> Main account  2> Alternate account  3> Emergency save!  4> Special filename");
+  con.endLine();
+  con.printText("");
+  con.endLine();
+  const std::string validKeys = allowAbandon ? std::string("1234") + std::string(kEnterKey)
+                                             : std::string("1234");
+  const int choice = KeyChooser(s).choose(validKeys, ChooserPrompt::With);
+  if (choice == 5) {
+    return std::nullopt;
+  }
+  std::string name;
+  if (choice <= 3) {
+    name = kFixedNames[choice - 1];
+  } else {
+    con.printText("");
+    con.endLine();
+    name = con.inputText("Special filename (8 char max) -->");
+    name += kDataFileExtension;
+  }
+  s.state.fileName = name;
+  return name;
+}
+
+void loadDataFile(Session& s) {
+  Console& con = s.console;
+  con.clear();
+  con.printText("INPUT FROM ");
+  con.printText("DISK");
+  con.endLine();
+  KeyChooser(s).confirmAreYouSure();
+  const std::string name = *chooseDataFile(s, false);
+
+  ItemReader in(s.disk.readFile(diskPathFor(name)));
+  // Read into a copy, so that a file that fails part-way changes nothing.
+  // Slots above the new count keep what they held, as a load leaves them.
+  Register staged = s.reg;
+  std::string fileDate = readTextItem(in);
+  const float balance = readNumberItem(in);
+  staged.lastCheckNumber = readNumberItem(in);
+  staged.lastDepositNumber = readNumberItem(in);
+  const float count = readEntryCount(in);
+  for (int i = 1; static_cast<float>(i) <= count; ++i) {
+    if (i > RegisterCapacity) {
+      raise(ErrorCode::SubscriptOutOfRange);
+    }
+    staged.setRecord(i, readTextItem(in));
+    showProgress(con, "  Reading entry #", i);
+  }
+  staged.count = static_cast<int>(count);
+  staged.nextIndex = staged.count + 1;
+
+  s.reg = std::move(staged);
+  s.state.fileDate = std::move(fileDate);
+  s.state.balance = balance;
+  s.state.status = StatusText::FileLoaded;
+}
+
+void saveDataFile(Session& s) {
+  Console& con = s.console;
+  con.clear();
+  con.printText("SAVE ON ");
+  con.printText("DISK");
+  con.endLine();
+  KeyChooser(s).confirmAreYouSure();
+  con.clear();
+  con.printText(" WILL OVERWRITE FILE ON DISK");
+  con.endLine();
+  con.printText(" <ENTER> TO ABORT");
+  con.endLine();
+  const std::optional<std::string> name = chooseDataFile(s, true);
+  if (!name) {
+    return;
+  }
+  const Register& reg = s.reg;
+  con.printText("");
+  con.endLine();
+  con.printText("RECORDING ");
+  con.printNumber(static_cast<float>(reg.count));
+  con.printText(" ENTRIES");
+  con.endLine();
+
+  const std::string path = diskPathFor(*name);
+  std::string bytes;
+  writeHeldLine(bytes, s.state.systemDate);
+  writeNumberLine(bytes, s.state.balance);
+  writeNumberLine(bytes, reg.lastCheckNumber);
+  writeNumberLine(bytes, reg.lastDepositNumber);
+  writeNumberLine(bytes, static_cast<float>(reg.count));
+  for (int i = 1; i <= reg.count; ++i) {
+    writeHeldLine(bytes, reg.record(i));
+    showProgress(con, "  Recording entry #", i);
+  }
+  s.disk.replaceFile(path, bytes);
+  // Only a save that is complete on the disk counts as saved.
+  s.state.fileDate = s.state.systemDate;
+  s.state.status = StatusText::FileSaved;
+}
+
+}  // namespace meridux

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "menus/session.h"
+
+namespace meridux {
+
+// The fixed names of the file choice; the fourth choice is a typed name.
+inline constexpr std::string_view kMainAccountFile = "MAINACCT.HOM";
+inline constexpr std::string_view kAlternateAccountFile = "ALTACCT.HOM";
+inline constexpr std::string_view kEmergencyFile = "EMERG.HOM";
+inline constexpr std::string_view kDataFileExtension = ".HOM";
+
+// Command B: replaces the register and the file's part of the state with a
+// data file. A load that fails changes nothing but the file name.
+void loadDataFile(Session& s);
+// Command C: writes the register to a data file; the old file stays whole
+// until the new one is complete.
+void saveDataFile(Session& s);
+
+// The file choice of load and save. Sets the file name of the state to the
+// chosen name, as typed, and returns it; empty when a save was abandoned with
+// ENTER (only when allowAbandon is set).
+std::optional<std::string> chooseDataFile(Session& s, bool allowAbandon);
+
+// The path handed to the disk for a chosen name: directories as typed, the
+// file's own name upper-cased. Raises Bad file name for a name the file
+// system of the described machine would refuse, and Device unavailable for a
+// drive letter.
+std::string diskPathFor(std::string_view chosenName);
+
+// Whether a line of a data file can keep this text through saving and
+// loading. A line that begins with a blank or a tab, or holds a comma, is
+// written between double quotes, so it must not hold a double quote; no line
+// may begin with one, or hold a line end, a byte 0 or an end-of-file byte.
+// The entry screens refuse a record for which this is false.
+bool fileCanHold(std::string_view record);
+
+}  // namespace meridux

@@ -1,0 +1,92 @@
+#include "menus/start_up.h"
+
+#include <cstdio>
+#include <string>
+
+#include "console/error_code.h"
+#include "console/number_text.h"
+#include "menus/commands.h"
+#include "menus/config_file.h"
+#include "menus/key_chooser.h"
+#include "menus/main_menu.h"
+
+namespace meridux {
+
+namespace {
+
+// Its first 80 characters fill one line exactly, so "clock/calendar card. "
+// and the field's "? " start the next.
+constexpr std::string_view kSystemDatePrompt =
+    "Input system date (MM-DD-YYYY)...<ENTER> key by itself will input date from     "
+    "clock/calendar card. ";
+static_assert(kSystemDatePrompt.size() == 101);
+
+constexpr unsigned char kRuleCharacter = 196;
+
+// Before the error trap is armed a failure ends the program, after a report
+// that says what failed and where.
+int reportStartUpFailure(Session& s, ErrorCode code, std::string_view where) {
+  Console& con = s.console;
+  con.printText(std::string(errorName(code)) + " (error " + std::to_string(errorNumber(code)) +
+                ") " + std::string(where));
+  con.endLine();
+  con.printText("Hit any key to return to system");
+  con.endLine();
+  KeyChooser(s).waitAnyKey();
+  return 1;
+}
+
+void prepareTexts(Session& s) {
+  s.horizontalRule = std::string(80, static_cast<char>(kRuleCharacter));
+  s.checkNumberHint = "Enter check # manually...Or select...";
+  s.amountPicture = std::string(kAmountPicture);
+}
+
+std::string clockDate(const CalendarDate& d) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%02d-%02d-%04d", d.month, d.day, d.year);
+  return text;
+}
+
+}  // namespace
+
+// The console never writes line 25, so the function-key line stays off
+// without anything to switch.
+int startUp(Session& s) {
+  s.console.clear();
+  try {
+    applyConfigFile(readConfigFile(s.disk), s.state, s.accounts);
+  } catch (const ErrorCondition& e) {
+    return reportStartUpFailure(s, e.code(), "reading MERIDUX.CFG");
+  }
+  try {
+    const ScreenColours colours = coloursInForce(s.state);
+    s.console.setColour(colours.foreground, colours.background);
+  } catch (const ErrorCondition& e) {
+    return reportStartUpFailure(s, e.code(), "setting the screen colours");
+  }
+  // From here on the main menu's loop is the error trap.
+  prepareTexts(s);
+  s.console.clear();
+  askSystemDate(s);
+  s.reg.reset();
+  s.state.status = StatusText::FileEmpty;
+  runMainMenu(s);
+  return 0;
+}
+
+void askSystemDate(Session& s) {
+  Console& con = s.console;
+  for (int i = 0; i < 2; ++i) {
+    con.printText("");
+    con.endLine();
+  }
+  std::string answer = con.inputText(kSystemDatePrompt);
+  s.state.systemDate = answer.empty() ? clockDate(s.clock.today()) : std::move(answer);
+}
+
+void askSystemDateCommand(Session& s) {
+  askSystemDate(s);
+}
+
+}  // namespace meridux

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "register/entry_record.h"
+
+namespace meridux {
+
+// The six texts the entry and change screens ask for, before and after they
+// are brought to the widths of the record.
+struct EntryFields {
+  std::string date;
+  std::string number;
+  std::string name;
+  std::string account;
+  std::string subaccount;
+  std::string amount;
+};
+
+inline constexpr std::size_t kDateWidth = 5;
+inline constexpr std::size_t kNumberWidth = 5;
+inline constexpr std::size_t kNameWidth = 25;
+
+inline constexpr std::string_view kDateTooLong = "Month & day only";
+inline constexpr std::string_view kNumberTooLong = "Number 5 characters max";
+inline constexpr std::string_view kCannotSave = "Entry can't hold \" with a comma or leading blank";
+
+// An empty subaccount becomes "*", an empty account a blank (it then counts in
+// no account); name, account and subaccount are cut to their widths. Date,
+// number and amount are left as typed.
+void cutToWidths(EntryFields& fields);
+
+EntryRecord buildRecord(const EntryFields& fields);
+
+}  // namespace meridux
