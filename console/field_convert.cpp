@@ -23,7 +23,7 @@ bool onlyBlanksFrom(std::string_view line, std::size_t pos) {
 }  // namespace
 
 std::optional<std::string> convertTextField(std::string_view line) {
-  std::size_t pos = skipBlanks(line, 0);
+  const std::size_t pos = skipBlanks(line, 0);
   if (pos < line.size() && line[pos] == '"') {
     const std::size_t start = pos + 1;
     const std::size_t close = line.find('"', start);
@@ -36,15 +36,13 @@ std::optional<std::string> convertTextField(std::string_view line) {
     }
     return std::string(line.substr(start, close - start));
   }
-  const std::size_t comma = line.find(',', pos);
-  std::string_view value =
-      line.substr(pos, comma == std::string_view::npos ? line.npos : comma - pos);
-  const std::size_t last = value.find_last_not_of(' ');
-  value = value.substr(0, last == std::string_view::npos ? 0 : last + 1);
-  if (comma != std::string_view::npos) {
+  if (line.find(',', pos) != std::string_view::npos) {
     // A comma would separate a second value, and a field holds exactly one.
     return std::nullopt;
   }
+  std::string_view value = line.substr(pos);
+  const std::size_t last = value.find_last_not_of(' ');
+  value = value.substr(0, last == std::string_view::npos ? 0 : last + 1);
   return std::string(value);
 }
 

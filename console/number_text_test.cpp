@@ -85,6 +85,8 @@ TEST(NumberTextTest, FormatStrDigitRule) {
       {-0.0f, " 0"},
       // Stored as 123.99999237060546875: rounding up carries through the nines.
       {123.99999f, " 124"},
+      // Stored as 9.999999683E-21: the carry runs through all seven nines.
+      {1e-20f, " 1E-20"},
       // Exactly 1234566.5 and 1234567.5: the eighth digit 5 always rounds up.
       {1234566.5f, " 1234567"},
       {1234567.5f, " 1234568"},
@@ -254,6 +256,18 @@ TEST(NumberTextTest, ToSingleIsTheNearestFloat) {
   EXPECT_EQ(toSingle(16777217.0), 16777216.0f);
 }
 
+// The value is rounded twice, to double and then to single. Of every float's
+// print form only 7.038531E-26 lands on the other side of a float halfway
+// point that way: its float is the one nearest the double, not the one
+// nearest the text, so 7.038531E-26 held in single precision does not come
+// back through the print form.
+TEST(NumberTextTest, HeldValueIsTheFloatNearestTheDouble) {
+  const float held = toSingle(parseVal("7.038531E-26"));
+  EXPECT_EQ(held, static_cast<float>(7.038531e-26));
+  EXPECT_NE(held, 7.038531e-26f);
+  EXPECT_EQ(formatStr(7.038531e-26f), " 7.038531E-26");
+}
+
 TEST(NumberTextTest, AmountPictureExamples) {
   const FormatCase cases[] = {
       {0.0f, "·········0.00"},        {5.0f, "·········5.00"},
@@ -370,11 +384,14 @@ TEST(NumberTextTest, PrintedFloatReadsBackAsItsSevenDigitRounding) {
     const std::string expected = sevenDigitsHalfUp(value);
     ASSERT_EQ(std::strtod(printed.c_str(), nullptr), std::strtod(expected.c_str(), nullptr))
         << printed << " for " << expected;
-    ASSERT_EQ(toSingle(parseVal(printed)), std::strtof(expected.c_str(), nullptr))
+    ASSERT_EQ(toSingle(parseVal(printed)),
+              static_cast<float>(std::strtod(expected.c_str(), nullptr)))
         << printed << " for " << expected;
   }
 }
 
+// Floats typed with at most seven digits come back as themselves (the one
+// exception, 7.038531E-26, is pinned down above).
 TEST(NumberTextTest, SevenDigitFloatsSurviveThePrintForm) {
   std::mt19937 random(1989);
   std::uniform_int_distribution<int> digits(1, 9'999'999);

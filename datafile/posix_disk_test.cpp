@@ -285,6 +285,13 @@ TEST(SaveFaultTest, EveryFailingCallLeavesTheOldFileOrTheNewOneAndNoOther) {
         run.disk.failAt(call, n, errnoFor.at(call));
         const std::optional<ErrorCode> raised = run.save();
         ++faults;
+        // The sequence: open the new file, write, fsync, close, rename; then
+        // open, fsync and close the directory. Nothing before the rename may
+        // fail and still put the new file in place.
+        const bool afterRename = n == 2 && (call == Call::Open || call == Call::Fsync ||
+                                            call == Call::Close);
+        EXPECT_EQ(run.disk.renamed(), afterRename);
+        EXPECT_EQ(raised.has_value(), !(call == Call::Close && n == 2));
         const std::vector<std::string> expectedNames =
             run.disk.renamed() || withOldFile ? std::vector<std::string>{"MAINACCT.HOM"}
                                               : std::vector<std::string>{};

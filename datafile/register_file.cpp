@@ -34,11 +34,22 @@ bool beginsWithDrive(std::string_view name) {
          name[1] == ':';
 }
 
+// Blanks at the end of a plain line are lost. Past column 39 that only
+// shortens the amount text (an empty amount loses the blank of column 40);
+// before it, the account and subaccount codes would go.
+constexpr std::size_t kColumnsKeptWhole = 39;
+
+bool losesCodeColumns(std::string_view text) {
+  const auto last = text.find_last_not_of(' ');
+  const std::size_t kept = last == std::string_view::npos ? 0 : last + 1;
+  return kept < text.size() && kept < kColumnsKeptWhole;
+}
+
 // The item rules drop blanks and tabs at the start of a line and end a line's
 // item at a comma; quoted, the line comes back whole.
 bool needsQuotes(std::string_view text) {
   return (!text.empty() && (text[0] == ' ' || text[0] == '\t')) ||
-         text.find(',') != std::string_view::npos;
+         text.find(',') != std::string_view::npos || losesCodeColumns(text);
 }
 
 void writeHeldLine(std::string& out, std::string_view text) {
@@ -158,6 +169,7 @@ void loadDataFile(Session& s) {
   Register staged = s.reg;
   std::string fileDate = readTextItem(in);
   const float balance = readNumberItem(in);
+  s.state.balance = balance;
   staged.lastCheckNumber = readNumberItem(in);
   staged.lastDepositNumber = readNumberItem(in);
   const float count = readEntryCount(in);

@@ -33,10 +33,11 @@ std::optional<std::string> chooseDataFile(Session& s, bool allowAbandon);
 std::string diskPathFor(std::string_view chosenName);
 
 // Whether a line of a data file can keep this text through saving and
-// loading. A line that begins with a blank or a tab, or holds a comma, is
-// written between double quotes, so it must not hold a double quote; no line
-// may begin with one, or hold a line end, a byte 0 or an end-of-file byte.
-// The entry screens refuse a record for which this is false.
+// loading. A line that begins with a blank or a tab, holds a comma, or ends
+// in blanks that begin before column 40 is written between double quotes, so
+// it must not hold a double quote; no line may begin with one, or hold a line
+// end, a byte 0 or an end-of-file byte. The entry screens refuse a record for
+// which this is false.
 bool fileCanHold(std::string_view record);
 
 }  // namespace meridux

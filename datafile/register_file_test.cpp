@@ -77,6 +77,8 @@ TEST(FileCanHoldTest, WhatNoLineFormKeeps) {
       {"01-05      O\"BRIEN, P               A* 1", false},   // needs quotes, holds one
       {" 1-05      O\"BRIEN                  A* 1", false},   // needs quotes, holds one
       {"\"1-05      NAME                     A* 1", false},   // would read as quoted
+      {buildRecord("01-05", "", "O\"Brien", "a", "*", ""), true},  // loses column 40 only
+      {buildRecord("01-05", "", "O\"Brien", " ", " ", ""), false},  // codes need quotes
       {"01-05 A\r", false},
       {"01-05 A\n", false},
       {"01-05 A\0"s, false},
@@ -215,10 +217,17 @@ TEST(SaveTest, QuotedLinesOnlyWhereTheItemRulesNeedThem) {
   const std::string plain = buildRecord("01-05", " 101", "O\"Brien", "a", "*", "25.00");
   const std::string comma = buildRecord("01-05", "", "Smith, John", "a", "*", "1");
   const std::string blank = buildRecord(" 1-5", "", "x", "a", "*", "1");
-  f.add({plain, comma, blank});
+  const std::string noAmount = buildRecord("01-05", "", "x", "a", "*", "");
+  const std::string noCodes = buildRecord("01-05", "", "x", " ", " ", "");
+  f.add({plain, comma, blank, noAmount, noCodes});
   ASSERT_FALSE(f.save());
-  EXPECT_EQ(f.dir.read("MAINACCT.HOM"), "01-15-1990\r\n 50 \r\n 0 \r\n 0 \r\n 3 \r\n" + plain +
-                                            "\r\n\"" + comma + "\"\r\n\"" + blank + "\"\r\n");
+  EXPECT_EQ(f.dir.read("MAINACCT.HOM"), "01-15-1990\r\n 50 \r\n 0 \r\n 0 \r\n 5 \r\n" + plain +
+                                            "\r\n\"" + comma + "\"\r\n\"" + blank + "\"\r\n" +
+                                            noAmount + "\r\n\"" + noCodes + "\"\r\n");
+  f.s.reg.reset();
+  ASSERT_FALSE(f.load());
+  EXPECT_EQ(f.s.reg.record(4), noAmount.substr(0, 39));
+  EXPECT_EQ(f.s.reg.record(5), noCodes);
 }
 
 TEST(SaveTest, ARecordNoLineCanHoldIsRefusedBeforeAnythingIsWritten) {
@@ -369,20 +378,24 @@ std::string randomRecord(std::mt19937& rng) {
                      randomField(rng, 14));
 }
 
-// What the file gives back: a plain line loses the blanks at its end.
-std::string afterLoad(const std::string& record) {
-  const bool quoted = (!record.empty() && record[0] == ' ') || record.find(',') != std::string::npos;
-  if (quoted) {
-    return record;
+// Whether a record came back with its columns in place: whole, or less
+// blanks at its end that stood after column 39 (an empty amount's blank).
+::testing::AssertionResult columnsInPlace(const std::string& original, const std::string& back) {
+  const bool prefix = original.compare(0, back.size(), back) == 0;
+  const bool onlyBlanksLost =
+      prefix && original.find_first_not_of(' ', back.size()) == std::string::npos;
+  if (back == original || (onlyBlanksLost && back.size() >= 39)) {
+    return ::testing::AssertionSuccess();
   }
-  const auto last = record.find_last_not_of(' ');
-  return last == std::string::npos ? "" : record.substr(0, last + 1);
+  return ::testing::AssertionFailure() << "saved [" << original << "] loaded [" << back << "]";
 }
 
 TEST(SaveLoadTest, RandomRecordsOfEveryKindComeBackWithTheirColumnsInPlace) {
   std::mt19937 rng(20240615);
   int refused = 0;
-  int quotedLines = 0;
+  int withCommas = 0;
+  int withLeadingBlanks = 0;
+  int trimmed = 0;
   int withQuotes = 0;
   int total = 0;
   for (int round = 0; round < 40; ++round) {
@@ -399,7 +412,8 @@ TEST(SaveLoadTest, RandomRecordsOfEveryKindComeBackWithTheirColumnsInPlace) {
         ++refused;
         continue;
       }
-      quotedLines += afterLoad(r) == r && r.find(',') != std::string::npos ? 1 : 0;
+      withCommas += r.find(',') != std::string::npos ? 1 : 0;
+      withLeadingBlanks += r[0] == ' ' ? 1 : 0;
       withQuotes += r.find('"') != std::string::npos ? 1 : 0;
       records.push_back(std::move(r));
     }
@@ -411,9 +425,7 @@ TEST(SaveLoadTest, RandomRecordsOfEveryKindComeBackWithTheirColumnsInPlace) {
     f.s.reg.reset();
     f.s.state.balance = 1.0f;
     ASSERT_FALSE(f.load());
-    EXPECT_EQ(f.s.state.fileDate, afterLoad(saved.fileDate == f.s.state.fileDate
-                                                ? saved.fileDate
-                                                : f.s.state.systemDate));
+    EXPECT_EQ(f.s.state.fileDate, f.s.state.systemDate);
     EXPECT_EQ(f.s.state.balance, saved.balance);
     EXPECT_EQ(f.s.reg.lastCheckNumber, saved.lastCheckNumber);
     EXPECT_EQ(f.s.reg.lastDepositNumber, saved.lastDepositNumber);
@@ -421,15 +433,18 @@ TEST(SaveLoadTest, RandomRecordsOfEveryKindComeBackWithTheirColumnsInPlace) {
     for (int i = 1; i <= wanted; ++i) {
       const std::string& original = records[static_cast<std::size_t>(i - 1)];
       const std::string& back = f.s.reg.record(i);
-      ASSERT_EQ(back, afterLoad(original)) << "entry " << i;
+      ASSERT_TRUE(columnsInPlace(original, back)) << "entry " << i;
       ASSERT_EQ(recordAccount(back), recordAccount(original));
       ASSERT_EQ(recordSubaccount(back), recordSubaccount(original));
-      ASSERT_EQ(recordLineText(back).substr(0, 39), recordLineText(original).substr(0, 39));
+      ASSERT_EQ(recordAmount(back), recordAmount(original));
+      trimmed += back.size() < original.size() ? 1 : 0;
     }
   }
   // The generator reaches every kind of line, and refuses only a few.
-  EXPECT_GT(quotedLines, 50);
+  EXPECT_GT(withCommas, 50);
+  EXPECT_GT(withLeadingBlanks, 50);
   EXPECT_GT(withQuotes, 50);
+  EXPECT_GT(trimmed, 50);  // empty amounts among them
   EXPECT_LT(refused, total / 4);
 }
 

@@ -69,7 +69,7 @@ TEST(TextItemTest, ReadsItemsByTheRules) {
 }
 
 TEST(TextItemTest, NothingButBlanksLeftIsInputPastEndOfFile) {
-  for (const std::string bytes : {""s, "   "s, "\x1a"
+  for (const std::string& bytes : {""s, "   "s, "\x1a"
                                                   "abc"s}) {
     ItemReader in(bytes);
     EXPECT_EQ(raisedBy([&] { readTextItem(in); }), ErrorCode::InputPastEndOfFile);

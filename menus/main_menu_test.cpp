@@ -25,8 +25,8 @@ TEST(ColourNumber, NearestWholeNumberWithHalvesToEven) {
     float stored;
     int colour;
   } cases[] = {
-      {7.0f, 7}, {7.5f, 8}, {6.5f, 6}, {7.4f, 7}, {7.6f, 8}, {0.5f, 0}, {1.5f, 2},
-      {-0.4f, 0}, {31.4f, 31}, {31.5f, 32}, {15.5f, 16}, {-1.0f, -1},
+      {7.0f, 7}, {7.5f, 8},  {6.5f, 6},   {7.4f, 7},   {7.6f, 8},   {0.5f, 0},
+      {1.5f, 2}, {-0.4f, 0}, {31.4f, 31}, {31.5f, 32}, {15.5f, 16}, {-1.0f, -1},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(colourNumber(c.stored), c.colour) << c.stored;
@@ -46,9 +46,9 @@ TEST(ColoursInForce, BothZeroIsWhiteOnBlack) {
     float text, background;
     int foreground, back;
   } cases[] = {
-      {0.0f, 0.0f, 7, 0},  {0.0f, 3.0f, 0, 3},  {3.0f, 0.0f, 3, 0},
-      {7.0f, 7.0f, 7, 7},  {7.5f, 1.5f, 8, 2},  {14.0f, 1.0f, 14, 1},
-      {0.4f, 0.0f, 0, 0},  // not exactly 0: black on black, as stored
+      {0.0f, 0.0f, 7, 0}, {0.0f, 3.0f, 0, 3},   {3.0f, 0.0f, 3, 0}, {7.0f, 7.0f, 7, 7},
+      {7.5f, 1.5f, 8, 2}, {14.0f, 1.0f, 14, 1}, {0.4f, 0.0f, 0, 0},  // not exactly 0: black on
+                                                                     // black, as stored
   };
   for (const auto& c : cases) {
     AppState st;
@@ -202,9 +202,7 @@ TEST_F(MainMenuLoop, TheResetClosesTheCopyAndClearsTheWorkingValues) {
 // Stored colours that setColour refuses would fail every showing; the menu
 // falls back to white on black instead.
 TEST_F(MainMenuLoop, BadStoredColoursFallBackToWhiteOnBlack) {
-  const struct {
-    float text, background;
-  } cases[] = {{40, 1}, {14, 16}, {-1, 0}, {14, -0.6f}};
+  const struct { float text, background; } cases[] = {{40, 1}, {14, 16}, {-1, 0}, {14, -0.6f}};
   for (const auto& c : cases) {
     ProgramHarness run;
     run.prepareSession();

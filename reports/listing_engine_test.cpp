@@ -29,7 +29,8 @@ TEST_F(ListingEngineTest, EntryLineOnScreenAndPaperWithPrintedCopy) {
 }
 
 TEST_F(ListingEngineTest, EntryLineWithoutCopyIsCountedAndNotPrinted) {
-  h.addEntries({entry("01-05", "", "Shop", "B", "*", "1"), entry("01-06", "", "Shop", "B", "*", "2")});
+  h.addEntries(
+      {entry("01-05", "", "Shop", "B", "*", "1"), entry("01-06", "", "Shop", "B", "*", "2")});
   printEntry(s(), 1);
   printEntry(s(), 2);
   EXPECT_EQ(s().listing.lineCount, 2.0f);
@@ -98,21 +99,40 @@ TEST_F(ListingEngineTest, TotalsFooterOnScreenAndPaper) {
        "Debits  ",
        120.0f,
        300.0f,
-       {dashes, spaces(32) + "Debits  " "       120.00", spaces(32) + "Deposits" "       300.00", ""},
-       dashes + "\r\n" + spaces(32) + "Debits  " "       120.00\r\n" + spaces(32) +
-           "Deposits" "       300.00\r\n\r\n"},
+       {dashes,
+        spaces(32) + "Debits  "
+                     "       120.00",
+        spaces(32) + "Deposits"
+                     "       300.00",
+        ""},
+       dashes + "\r\n" + spaces(32) +
+           "Debits  "
+           "       120.00\r\n" +
+           spaces(32) +
+           "Deposits"
+           "       300.00\r\n\r\n"},
       {"deposits exactly 0",
        "Debits  ",
        -4.5f,
        0.0f,
-       {dashes, spaces(32) + "Debits  " "        -4.50", "", ""},
-       dashes + "\r\n" + spaces(32) + "Debits  " "        -4.50\r\n\r\n"},
+       {dashes,
+        spaces(32) + "Debits  "
+                     "        -4.50",
+        "", ""},
+       dashes + "\r\n" + spaces(32) +
+           "Debits  "
+           "        -4.50\r\n\r\n"},
       {"deposits below 0",
        "Deposits",
        0.0f,
        -10.0f,
-       {dashes, spaces(32) + "Deposits" "         0.00", "", ""},
-       dashes + "\r\n" + spaces(32) + "Deposits" "         0.00\r\n\r\n"},
+       {dashes,
+        spaces(32) + "Deposits"
+                     "         0.00",
+        "", ""},
+       dashes + "\r\n" + spaces(32) +
+           "Deposits"
+           "         0.00\r\n\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -136,7 +156,9 @@ TEST_F(ListingEngineTest, FooterWithoutCopyPrintsNothing) {
   s().listing.listTotal = 1.0f;
   printTotals(s());
   EXPECT_EQ(printed(), "");
-  EXPECT_EQ(line(2), spaces(32) + "Debits  " "         1.00");
+  EXPECT_EQ(line(2), spaces(32) +
+                         "Debits  "
+                         "         1.00");
 }
 
 TEST_F(ListingEngineTest, PageDoesNotPauseUpToTwentyLines) {

@@ -59,8 +59,8 @@ TEST_F(ListingsTest, PeriodMonthWithAFractionIsTaken) {
 
 TEST_F(ListingsTest, PeriodByMonthLeavesOutBalanceEntriesAndTotalsDepositsApart) {
   const std::vector<EntryRecord> entries = {
-      entry("01-03", "", "Early", "A", "", "10"),   entry("02-01", "", "Opening", "$", "", "600"),
-      entry("02-02", "#", "Pay", "D", "", "300"),   entry("02-03", "12", "Rent", "A", "", "25.50"),
+      entry("01-03", "", "Early", "A", "", "10"),    entry("02-01", "", "Opening", "$", "", "600"),
+      entry("02-02", "#", "Pay", "D", "", "300"),    entry("02-03", "12", "Rent", "A", "", "25.50"),
       entry("02-04", "13", "Food", "B", "X", "4.5"), entry("03-01", "", "Late", "A", "", "7"),
   };
   for (const bool copy : {false, true}) {
@@ -70,11 +70,14 @@ TEST_F(ListingsTest, PeriodByMonthLeavesOutBalanceEntriesAndTotalsDepositsApart)
     fresh.addEntries(entries);
     fresh.io.keys.type(copy ? "yy{Enter}m2{Enter}{Enter}" : "ynm2{Enter}{Enter}");
     EXPECT_THROW(listByPeriod(fresh.session), ShowMainMenu);
-    const std::vector<std::string> lines = {
-        listed(entries[2], "       300.00"), listed(entries[3], "        25.50"),
-        listed(entries[4], "         4.50"), kDashes,
-        totalLine("Debits  ", "        30.00"), totalLine("Deposits", "       300.00"),
-        "",                                  kPressEnter};
+    const std::vector<std::string> lines = {listed(entries[2], "       300.00"),
+                                            listed(entries[3], "        25.50"),
+                                            listed(entries[4], "         4.50"),
+                                            kDashes,
+                                            totalLine("Debits  ", "        30.00"),
+                                            totalLine("Deposits", "       300.00"),
+                                            "",
+                                            kPressEnter};
     for (std::size_t k = 0; k < lines.size(); ++k) {
       EXPECT_EQ(fresh.io.line(static_cast<int>(k) + 1), lines[k]) << fresh.io.dump();
     }
@@ -158,8 +161,10 @@ TEST_F(ListingsTest, AccountReturnToMenu) {
 
 TEST_F(ListingsTest, AccountSearchesAndTheirLabels) {
   const std::vector<EntryRecord> entries = {
-      entry("01-01", "#", "Pay", "D", "", "100"),    entry("01-02", "", "Sub D", "A", "D", "5"),
-      entry("01-03", "", "Plain", "A", "", "7"),     entry("01-04", "", "Opening", "$", "", "600"),
+      entry("01-01", "#", "Pay", "D", "", "100"),
+      entry("01-02", "", "Sub D", "A", "D", "5"),
+      entry("01-03", "", "Plain", "A", "", "7"),
+      entry("01-04", "", "Opening", "$", "", "600"),
       entry("02-01", "", "Sub D again", "B", "d", "3"),
   };
   struct Case {
@@ -322,7 +327,8 @@ TEST_F(ListingsTest, NameSearches) {
 }
 
 TEST_F(ListingsTest, SearchingForIsNotPrinted) {
-  h.addEntries({entry("01-01", "", "Shop", "A", "", "10"), entry("01-02", "", "Bank", "A", "", "1")});
+  h.addEntries(
+      {entry("01-01", "", "Shop", "A", "", "10"), entry("01-02", "", "Bank", "A", "", "1")});
   EXPECT_EQ(run(listByName, "y{Enter}fshop{Enter}{Enter}"), Ended::MainMenu);
   EXPECT_EQ(line(1), "Searching for SHOP");
   EXPECT_EQ(printed(), "\r\n\r\n\r\n" + listed(rec(1), "        10.00") + "\r\n" + kDashes +
@@ -372,8 +378,8 @@ TEST_F(ListingsTest, EmptyRegister) {
     fresh.prepareSession();
     fresh.io.keys.type(c.keys);
     EXPECT_THROW(c.command(fresh.session), ShowMainMenu);
-    const std::vector<std::string> rows = {kDashes, totalLine("Debits  ", "         0.00"), "", "",
-                                           kPressEnter, ""};
+    const std::vector<std::string> rows = {
+        kDashes, totalLine("Debits  ", "         0.00"), "", "", kPressEnter, ""};
     for (std::size_t k = 0; k < rows.size(); ++k) {
       EXPECT_EQ(fresh.io.line(c.footerRow + static_cast<int>(k)), rows[k]) << fresh.io.dump();
     }

@@ -54,8 +54,11 @@ inline std::string spaces(std::size_t n) {
 }
 
 // A record as entry input stores it: an empty subaccount becomes "*".
-inline EntryRecord entry(std::string_view date, std::string_view number, std::string_view name,
-                         std::string_view account, std::string_view subaccount,
+inline EntryRecord entry(std::string_view date,
+                         std::string_view number,
+                         std::string_view name,
+                         std::string_view account,
+                         std::string_view subaccount,
                          std::string_view amount) {
   return buildRecord(date, number, name, account, subaccount.empty() ? "*" : subaccount, amount);
 }

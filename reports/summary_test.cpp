@@ -87,8 +87,8 @@ TEST_F(SummaryTest, FileSummaryPrintedCopy) {
   for (int k = 0; k < 14; ++k) {
     paper += accountLine(static_cast<char>('A' + k), all[static_cast<std::size_t>(k)]) + "\r\n";
   }
-  paper += "\r\n" + debitsLine("       200.00") + "\r\n" + balanceLine("       700.00") +
-           "\r\n\r\n\r\n";
+  paper +=
+      "\r\n" + debitsLine("       200.00") + "\r\n" + balanceLine("       700.00") + "\r\n\r\n\r\n";
   EXPECT_EQ(printed(), paper);
   EXPECT_EQ(s().state.balance, 700.0f);
 }
@@ -118,7 +118,8 @@ TEST_F(SummaryTest, MonthSummaryStopsAtTheFirstLaterMonth) {
 
 TEST_F(SummaryTest, MonthSummaryDoesNotReadAmountsOfOtherMonths) {
   // An amount beyond single precision raises Overflow only when it is read.
-  h.addEntries({entry("01-01", "", "Huge", "A", "", "1E50"), entry("02-01", "", "Rent", "A", "", "3")});
+  h.addEntries(
+      {entry("01-01", "", "Huge", "A", "", "1E50"), entry("02-01", "", "Rent", "A", "", "3")});
   EXPECT_EQ(run(showSummary, "n2{Enter}"), Ended::KeysRanOut);
   expectAccounts(4, amounts({{'A', "         3.00"}}));
 

@@ -110,6 +110,20 @@ int xtermModifier(std::string_view modified, std::string_view plain) {
   return 0;
 }
 
+std::string xtermModified(std::string_view plain, int modifier) {
+  const std::string m = std::to_string(modifier);
+  if (plain.size() == 3 && plain.substr(0, 2) == "\033O") {
+    return "\033[1;" + m + plain.back();
+  }
+  if (plain.size() >= 4 && plain.substr(0, 2) == "\033[" && plain.back() == '~') {
+    const std::string_view number = plain.substr(2, plain.size() - 3);
+    if (number.find_first_not_of("0123456789") == std::string_view::npos) {
+      return "\033[" + std::string(number) + ";" + m + "~";
+    }
+  }
+  return {};
+}
+
 std::vector<KeyBinding> modifiedFunctionKeys(const std::vector<std::string>& sequences) {
   std::vector<KeyBinding> bindings;
   for (std::size_t n = 13; n < sequences.size(); ++n) {

@@ -68,6 +68,11 @@ int modifiedFunctionScanCode(int functionKey, int modifier);
 // modified one ("\033[15~" -> "\033[15;2~", "\033OP" -> "\033[1;5P"), or 0.
 int xtermModifier(std::string_view modified, std::string_view plain);
 
+// The modified sequence xterm sends for a plain key sequence and a modifier
+// parameter ("\033OP", 2 -> "\033[1;2P"), or empty when the plain sequence
+// has another form.
+std::string xtermModified(std::string_view plain, int modifier);
+
 // Bindings for the modified function keys a terminal describes as kf13 and
 // up: sequences[n] is the terminal's kfn string (empty when absent), n from 1.
 struct KeyBinding {

@@ -189,6 +189,23 @@ TEST(KeyDecoder, XtermModifierFromSequences) {
   }
 }
 
+TEST(KeyDecoder, XtermModifiedSequences) {
+  EXPECT_EQ(xtermModified("\033OP", 2), "\033[1;2P");
+  EXPECT_EQ(xtermModified("\033OS", 5), "\033[1;5S");
+  EXPECT_EQ(xtermModified("\033[15~", 3), "\033[15;3~");
+  EXPECT_EQ(xtermModified("\033[24~", 5), "\033[24;5~");
+  // Forms without an xterm modifier: the Linux console's F1, a sequence with
+  // a parameter already.
+  EXPECT_EQ(xtermModified("\033[[A", 2), "");
+  EXPECT_EQ(xtermModified("\033[1;2~", 5), "");
+  EXPECT_EQ(xtermModified("", 2), "");
+  // Each derived sequence reads back as its modifier.
+  for (int modifier : {2, 3, 5}) {
+    EXPECT_EQ(xtermModifier(xtermModified("\033[17~", modifier), "\033[17~"), modifier);
+    EXPECT_EQ(xtermModifier(xtermModified("\033OQ", modifier), "\033OQ"), modifier);
+  }
+}
+
 TEST(KeyDecoder, ModifiedFunctionKeysOfATmuxDescription) {
   // kf1-kf12 and a few of kf13 and up as tmux-256color describes them.
   std::vector<std::string> kf(64);

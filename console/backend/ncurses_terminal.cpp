@@ -158,6 +158,7 @@ struct NcursesTerminal::Impl {
   int emptyReads = 0;  // readable input that gave nothing, in a row
 
   void bindTerminalKeys();
+  void bindSequence(const char* sequence, const std::string& key);
   void draw(Screen& screen);
   void drawRun(int row, const TextRun& run);
   int pairFor(int foreground, int background);
@@ -166,6 +167,21 @@ struct NcursesTerminal::Impl {
   void handle(const std::vector<KeyEvent>& events);
   void waitForInput();
 };
+
+// Reads a sequence as the key: through the code curses has for it, or a
+// free code taught to curses when it has none.
+void NcursesTerminal::Impl::bindSequence(const char* sequence, const std::string& key) {
+  int code = key_defined(sequence);
+  if (code == 0) {
+    code = freeKeyCode();
+    if (code == 0 || define_key(sequence, code) != OK) {
+      return;
+    }
+  }
+  if (code > 0) {
+    decoder.bind(code, key);
+  }
+}
 
 void NcursesTerminal::Impl::bindTerminalKeys() {
   // Ctrl with the cursor keys has no fixed curses code: ask the terminal
@@ -185,16 +201,7 @@ void NcursesTerminal::Impl::bindTerminalKeys() {
     if (sequence == nullptr) {
       sequence = key.usual;
     }
-    int code = key_defined(sequence);
-    if (code == 0) {
-      code = freeKeyCode();
-      if (code == 0 || define_key(sequence, code) != OK) {
-        continue;
-      }
-    }
-    if (code > 0) {
-      decoder.bind(code, keys::extended(key.scanCode));
-    }
+    bindSequence(sequence, keys::extended(key.scanCode));
   }
 
   // Home, End and Enter come in several forms depending on the keypad mode.
@@ -228,8 +235,23 @@ void NcursesTerminal::Impl::bindTerminalKeys() {
       functionKeys[n] = sequence;
     }
   }
+  std::vector<bool> described(256, false);
   for (const auto& binding : modifiedFunctionKeys(functionKeys)) {
     decoder.bind(KEY_F(binding.functionKey), keys::extended(binding.scanCode));
+    described[static_cast<std::size_t>(binding.scanCode)] = true;
+  }
+  // A description without them (screen, say) still gets what xterm and tmux
+  // send, where the plain key has the xterm form.
+  for (int modifier : {2, 3, 5}) {
+    for (int key = 1; key <= 12; ++key) {
+      const int scanCode = modifiedFunctionScanCode(key, modifier);
+      const std::string sequence =
+          xtermModified(functionKeys[static_cast<std::size_t>(key)], modifier);
+      if (described[static_cast<std::size_t>(scanCode)] || sequence.empty()) {
+        continue;
+      }
+      bindSequence(sequence.c_str(), keys::extended(scanCode));
+    }
   }
 }
 

@@ -318,10 +318,20 @@ std::pair<int, int> TmuxSession::size() const {
 }
 
 bool TmuxSession::dead() const {
-  // tmux marks the pane dead when its output ends, a moment before it has
-  // the exit status.
-  const std::string text = format("#{pane_dead}:#{pane_dead_status}#{pane_dead_signal}");
-  return text.size() > 2 && text.rfind("1:", 0) == 0;
+  if (format("#{pane_dead}") != "1") {
+    return false;
+  }
+  const auto statusKnown = [this] {
+    return !format("#{pane_dead_status}#{pane_dead_signal}").empty();
+  };
+  if (statusKnown()) {
+    return true;
+  }
+  // Now and then the server misses the end of the pane's program and leaves
+  // it a zombie without a status; another child of the server ending makes it
+  // collect both.
+  tmux({"run-shell", "true"});
+  return statusKnown();
 }
 
 int TmuxSession::deadSignal() const {
