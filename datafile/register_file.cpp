@@ -169,7 +169,6 @@ void loadDataFile(Session& s) {
   Register staged = s.reg;
   std::string fileDate = readTextItem(in);
   const float balance = readNumberItem(in);
-  s.state.balance = balance;
   staged.lastCheckNumber = readNumberItem(in);
   staged.lastDepositNumber = readNumberItem(in);
   const float count = readEntryCount(in);

@@ -79,7 +79,7 @@ std::string readTextItem(ItemReader& in) {
   }
   while (!in.atEnd()) {
     const int c = in.peek();
-    if (c == ',' || c == kCR) {
+    if (c == ',' || c == kCR || c == kLF) {
       consumeSeparator(in);
       break;
     }

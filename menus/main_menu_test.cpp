@@ -42,13 +42,13 @@ TEST(ColourNumber, NumbersFarOutsideAreNoColour) {
 }
 
 TEST(ColoursInForce, BothZeroIsWhiteOnBlack) {
+  // Only exactly 0 and 0 is the exception: 0.4 on 0 stays black on black.
   const struct {
     float text, background;
     int foreground, back;
   } cases[] = {
       {0.0f, 0.0f, 7, 0}, {0.0f, 3.0f, 0, 3},   {3.0f, 0.0f, 3, 0}, {7.0f, 7.0f, 7, 7},
-      {7.5f, 1.5f, 8, 2}, {14.0f, 1.0f, 14, 1}, {0.4f, 0.0f, 0, 0},  // not exactly 0: black on
-                                                                     // black, as stored
+      {7.5f, 1.5f, 8, 2}, {14.0f, 1.0f, 14, 1}, {0.4f, 0.0f, 0, 0},
   };
   for (const auto& c : cases) {
     AppState st;
@@ -304,9 +304,15 @@ void recordRound(Session&) {
 TEST(MainMenuRoundTrips, HundredThousandShowingsStayFlat) {
   // Per cycle five showings of the menu: a silent error, an early end, a
   // missing file with its field, a wrong key then the probe, and the date.
+#if defined(__SANITIZE_ADDRESS__)
+  // The sanitizer's allocator reports no heap figures and runs the loop
+  // forty times slower; its leak check and the frame check still apply.
+  constexpr long kCycles = 2000;
+#else
   constexpr long kCycles = 20000;
+#endif
   RoundProbe p;
-  p.warmUp = 500;
+  p.warmUp = kCycles / 40;
   p.total = kCycles;
   probe = &p;
 

@@ -9,7 +9,7 @@ namespace {
 bool sortPass(Register& reg) {
   bool swapped = false;
   for (int i = 1; i <= reg.count - 1; ++i) {
-    if (dateSortKey(reg.record(i)) >= dateSortKey(reg.record(i + 1))) {
+    if (dateSortKey(reg.record(i)) > dateSortKey(reg.record(i + 1))) {
       reg.exchange(i, i + 1);
       swapped = true;
     }

@@ -27,10 +27,10 @@ TEST(Cp437, AsciiAndTheGlyphsTheScreensUse) {
     int code;
     char32_t unicode;
   } cases[] = {
-      {32, U' '},      {65, U'A'},      {126, U'~'},     {196, 0x2500},  // horizontal rule
-      {219, 0x2588},  // full block
-      {179, 0x2502},   {201, 0x2554},   {130, 0x00E9},   {225, 0x00DF},  {248, 0x00B0},
-      {255, 0x00A0},  // no-break space
+      {32, U' '},    {65, U'A'},    {126, U'~'},   {196, 0x2500},  // horizontal rule
+      {219, 0x2588},                                               // full block
+      {179, 0x2502}, {201, 0x2554}, {130, 0x00E9}, {225, 0x00DF},
+      {248, 0x00B0}, {255, 0x00A0},  // no-break space
   };
   for (const auto& c : cases) {
     EXPECT_EQ(toUnicode(static_cast<std::uint8_t>(c.code)), c.unicode) << "code " << c.code;

@@ -104,7 +104,8 @@ int xtermModifier(std::string_view modified, std::string_view plain) {
   if (plain == plainCsi) {
     return modifier;
   }
-  if (number == "1" && (plain == std::string("\033O") + final || plain == std::string("\033[") + final)) {
+  if (number == "1" &&
+      (plain == std::string("\033O") + final || plain == std::string("\033[") + final)) {
     return modifier;
   }
   return 0;
@@ -130,7 +131,8 @@ std::vector<KeyBinding> modifiedFunctionKeys(const std::vector<std::string>& seq
     if (sequences[n].empty()) {
       continue;
     }
-    for (int plain = 1; plain <= 12 && static_cast<std::size_t>(plain) < sequences.size(); ++plain) {
+    for (int plain = 1; plain <= 12 && static_cast<std::size_t>(plain) < sequences.size();
+         ++plain) {
       const auto& base = sequences[static_cast<std::size_t>(plain)];
       if (base.empty()) {
         continue;
@@ -155,21 +157,33 @@ KeyDecoder::KeyDecoder() {
     int code;
     int scan;
   } table[] = {
-      {KEY_HOME, keys::kHome},       {KEY_END, keys::kEnd},
-      {KEY_PPAGE, keys::kPageUp},    {KEY_NPAGE, keys::kPageDown},
-      {KEY_UP, keys::kUp},           {KEY_DOWN, keys::kDown},
-      {KEY_LEFT, keys::kLeft},       {KEY_RIGHT, keys::kRight},
-      {KEY_IC, keys::kInsert},       {KEY_DC, keys::kDelete},
+      {KEY_HOME, keys::kHome},
+      {KEY_END, keys::kEnd},
+      {KEY_PPAGE, keys::kPageUp},
+      {KEY_NPAGE, keys::kPageDown},
+      {KEY_UP, keys::kUp},
+      {KEY_DOWN, keys::kDown},
+      {KEY_LEFT, keys::kLeft},
+      {KEY_RIGHT, keys::kRight},
+      {KEY_IC, keys::kInsert},
+      {KEY_DC, keys::kDelete},
       {KEY_BTAB, keys::kShiftTab},
       // The keypad's corners are Home, PgUp, End and PgDn as on the PC.
-      {KEY_A1, keys::kHome},         {KEY_A3, keys::kPageUp},
-      {KEY_C1, keys::kEnd},          {KEY_C3, keys::kPageDown},
+      {KEY_A1, keys::kHome},
+      {KEY_A3, keys::kPageUp},
+      {KEY_C1, keys::kEnd},
+      {KEY_C3, keys::kPageDown},
       // A PC reports a shifted cursor key with the plain key's scan code.
-      {KEY_SHOME, keys::kHome},      {KEY_SEND, keys::kEnd},
-      {KEY_SPREVIOUS, keys::kPageUp}, {KEY_SNEXT, keys::kPageDown},
-      {KEY_SR, keys::kUp},           {KEY_SF, keys::kDown},
-      {KEY_SLEFT, keys::kLeft},      {KEY_SRIGHT, keys::kRight},
-      {KEY_SIC, keys::kInsert},      {KEY_SDC, keys::kDelete},
+      {KEY_SHOME, keys::kHome},
+      {KEY_SEND, keys::kEnd},
+      {KEY_SPREVIOUS, keys::kPageUp},
+      {KEY_SNEXT, keys::kPageDown},
+      {KEY_SR, keys::kUp},
+      {KEY_SF, keys::kDown},
+      {KEY_SLEFT, keys::kLeft},
+      {KEY_SRIGHT, keys::kRight},
+      {KEY_SIC, keys::kInsert},
+      {KEY_SDC, keys::kDelete},
   };
   for (const auto& entry : table) {
     bind(entry.code, keys::extended(entry.scan));

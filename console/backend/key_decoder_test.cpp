@@ -107,25 +107,24 @@ TEST(KeyDecoder, TypedCharacters) {
 
 TEST(KeyDecoder, EscapeAloneAndAltLetters) {
   KeyDecoder decoder;
-  expectCases(
-      decoder,
-      {
-          {"lone Escape", {ch(27), kIdle}, {key("\x1b")}},
-          {"Alt+Q", {ch(27), ch('q')}, {ext(16)}},
-          {"Alt+P", {ch(27), ch('p')}, {ext(25)}},
-          {"Alt+A", {ch(27), ch('a')}, {ext(30)}},
-          {"Alt+L", {ch(27), ch('L')}, {ext(38)}},
-          {"Alt+Z", {ch(27), ch('z')}, {ext(44)}},
-          {"Alt+M", {ch(27), ch('M')}, {ext(50)}},
-          {"Alt+O", {ch(27), ch('O')}, {ext(24)}},
-          {"Escape then letter later", {ch(27), kIdle, ch('a')}, {key("\x1b"), key("a")}},
-          {"Escape then digit", {ch(27), ch('1')}, {key("\x1b"), key("1")}},
-          {"Escape Escape", {ch(27), ch(27), kIdle}, {key("\x1b"), key("\x1b")}},
-          {"Escape then a key code", {ch(27), code(KEY_UP)}, {key("\x1b"), ext(72)}},
-          {"Escape then Enter", {ch(27), ch('\r')}, {key("\x1b"), key("\r")}},
-          {"Escape then resize", {ch(27), code(KEY_RESIZE)}, {key("\x1b"), kResize}},
-          {"idle with nothing held", {kIdle}, {}},
-      });
+  expectCases(decoder,
+              {
+                  {"lone Escape", {ch(27), kIdle}, {key("\x1b")}},
+                  {"Alt+Q", {ch(27), ch('q')}, {ext(16)}},
+                  {"Alt+P", {ch(27), ch('p')}, {ext(25)}},
+                  {"Alt+A", {ch(27), ch('a')}, {ext(30)}},
+                  {"Alt+L", {ch(27), ch('L')}, {ext(38)}},
+                  {"Alt+Z", {ch(27), ch('z')}, {ext(44)}},
+                  {"Alt+M", {ch(27), ch('M')}, {ext(50)}},
+                  {"Alt+O", {ch(27), ch('O')}, {ext(24)}},
+                  {"Escape then letter later", {ch(27), kIdle, ch('a')}, {key("\x1b"), key("a")}},
+                  {"Escape then digit", {ch(27), ch('1')}, {key("\x1b"), key("1")}},
+                  {"Escape Escape", {ch(27), ch(27), kIdle}, {key("\x1b"), key("\x1b")}},
+                  {"Escape then a key code", {ch(27), code(KEY_UP)}, {key("\x1b"), ext(72)}},
+                  {"Escape then Enter", {ch(27), ch('\r')}, {key("\x1b"), key("\r")}},
+                  {"Escape then resize", {ch(27), code(KEY_RESIZE)}, {key("\x1b"), kResize}},
+                  {"idle with nothing held", {kIdle}, {}},
+              });
 }
 
 TEST(KeyDecoder, UnknownControlSequencesAreDropped) {
@@ -134,11 +133,10 @@ TEST(KeyDecoder, UnknownControlSequencesAreDropped) {
       decoder,
       {
           // Ctrl+Shift+Left when the terminal description does not know it.
-          {"whole sequence", {ch(27), ch('['), ch('1'), ch(';'), ch('6'), ch('D'), ch('x')},
+          {"whole sequence",
+           {ch(27), ch('['), ch('1'), ch(';'), ch('6'), ch('D'), ch('x')},
            {key("x")}},
-          {"split by an idle before the end",
-           {ch(27), ch('['), kIdle},
-           {key("\x1b"), key("[")}},
+          {"split by an idle before the end", {ch(27), ch('['), kIdle}, {key("\x1b"), key("[")}},
           {"broken by a control character",
            {ch(27), ch('['), ch('2'), ch('\r')},
            {key("\x1b"), key("["), key("2"), key("\r")}},
@@ -163,9 +161,9 @@ TEST(KeyDecoder, ModifiedFunctionKeyScanCodes) {
     int modifier;
     int scan;
   } cases[] = {
-      {1, 2, 84},   {10, 2, 93},  {1, 5, 94},   {10, 5, 103}, {1, 3, 104}, {10, 3, 113},
-      {11, 2, 135}, {12, 2, 136}, {11, 5, 137}, {12, 5, 138}, {11, 3, 139}, {12, 3, 140},
-      {1, 6, 0},    {1, 4, 0},    {13, 2, 0},
+      {1, 2, 84},   {10, 2, 93},  {1, 5, 94},   {10, 5, 103}, {1, 3, 104},
+      {10, 3, 113}, {11, 2, 135}, {12, 2, 136}, {11, 5, 137}, {12, 5, 138},
+      {11, 3, 139}, {12, 3, 140}, {1, 6, 0},    {1, 4, 0},    {13, 2, 0},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(modifiedFunctionScanCode(c.functionKey, c.modifier), c.scan)
@@ -179,10 +177,10 @@ TEST(KeyDecoder, XtermModifierFromSequences) {
     const char* plain;
     int modifier;
   } cases[] = {
-      {"\033[1;2P", "\033OP", 2},     {"\033[1;5P", "\033OP", 5}, {"\033[15;3~", "\033[15~", 3},
-      {"\033[24;5~", "\033[24~", 5},  {"\033[1;2A", "\033[A", 2}, {"\033[15;2~", "\033[17~", 0},
-      {"\033[1;2P", "\033OQ", 0},     {"\033[25~", "\033[15~", 0}, {"\033[[A", "\033[[A", 0},
-      {"\033[1;2x~", "\033[1~", 0},   {"", "\033OP", 0},
+      {"\033[1;2P", "\033OP", 2},    {"\033[1;5P", "\033OP", 5},  {"\033[15;3~", "\033[15~", 3},
+      {"\033[24;5~", "\033[24~", 5}, {"\033[1;2A", "\033[A", 2},  {"\033[15;2~", "\033[17~", 0},
+      {"\033[1;2P", "\033OQ", 0},    {"\033[25~", "\033[15~", 0}, {"\033[[A", "\033[[A", 0},
+      {"\033[1;2x~", "\033[1~", 0},  {"", "\033OP", 0},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(xtermModifier(c.modified, c.plain), c.modifier) << c.modified + 1;
@@ -228,8 +226,8 @@ TEST(KeyDecoder, ModifiedFunctionKeysOfATmuxDescription) {
   for (const auto& b : bindings) {
     got.emplace_back(b.functionKey, b.scanCode);
   }
-  const std::vector<std::pair<int, int>> expected = {
-      {13, 84}, {24, 136}, {25, 94}, {30, 99}, {49, 104}, {59, 139}};
+  const std::vector<std::pair<int, int>> expected = {{13, 84}, {24, 136}, {25, 94},
+                                                     {30, 99}, {49, 104}, {59, 139}};
   EXPECT_EQ(got, expected);
 }
 

@@ -13,10 +13,13 @@
 #include <array>
 #include <cerrno>
 #include <clocale>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <stdexcept>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/backend/key_decoder.h"
 #include "console/backend/terminal_writer.h"
@@ -165,7 +168,7 @@ struct NcursesTerminal::Impl {
   void redraw();
   bool takeInput();
   void handle(const std::vector<KeyEvent>& events);
-  void waitForInput();
+  bool waitForInput(int milliseconds);
 };
 
 // Reads a sequence as the key: through the code curses has for it, or a
@@ -209,7 +212,7 @@ void NcursesTerminal::Impl::bindTerminalKeys() {
     const char* sequence;
     int code;
   } aliases[] = {
-      {"\033[1~", KEY_HOME}, {"\033[H", KEY_HOME}, {"\033OH", KEY_HOME}, {"\033[4~", KEY_END},
+      {"\033[1~", KEY_HOME}, {"\033[H", KEY_HOME}, {"\033OH", KEY_HOME},  {"\033[4~", KEY_END},
       {"\033[F", KEY_END},   {"\033OF", KEY_END},  {"\033OM", KEY_ENTER},
   };
   KeyDecoder plain;
@@ -357,28 +360,27 @@ bool NcursesTerminal::Impl::takeInput() {
   return true;
 }
 
-// Blocks until input may be there, a signal arrives or the wait times out.
+// Waits up to the timeout for input and takes one if it came; true then.
 // Input that is readable yet yields nothing is the end of the terminal.
-void NcursesTerminal::Impl::waitForInput() {
+bool NcursesTerminal::Impl::waitForInput(int milliseconds) {
   pollfd input{STDIN_FILENO, POLLIN, 0};
-  const int ready = poll(&input, 1, kWaitMilliseconds);
+  const int ready = poll(&input, 1, milliseconds);
   if (ready < 0) {
-    if (errno == EINTR || errno == EAGAIN) {
-      return;
-    }
-    gone = true;
-    return;
+    // A signal (a resize) ends the wait early; curses reports it on the next read.
+    gone = errno != EINTR && errno != EAGAIN;
+    return false;
   }
   if (ready == 0) {
-    return;
+    return false;
   }
   if (takeInput()) {
-    return;
+    return true;
   }
   // At the end of input poll reports it readable for ever and reads give 0.
   if ((input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 || ++emptyReads >= 3) {
     gone = true;
   }
+  return false;
 }
 
 NcursesTerminal::NcursesTerminal() : impl_(std::make_unique<Impl>()) {
@@ -443,10 +445,12 @@ std::string NcursesTerminal::readKey(bool wait) {
     if (!impl_->keys.empty()) {
       continue;
     }
-    if (!wait) {
+    // Even a look that does not wait checks for the end of the terminal, so
+    // that a loop of looks cannot spin on it for ever.
+    const bool took = impl_->waitForInput(wait ? kWaitMilliseconds : 0);
+    if (!wait && !took && !impl_->gone) {
       return {};
     }
-    impl_->waitForInput();
   }
 }
 

@@ -53,7 +53,8 @@ class Descriptor {
 // it reads anything, and a file cannot fill up or break like a pipe.
 int jobFile(const std::string& job) {
   const char* dir = std::getenv("TMPDIR");
-  std::string name = std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") + "/meridux-lp-XXXXXX";
+  std::string name =
+      std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") + "/meridux-lp-XXXXXX";
   const int fd = mkostemp(name.data(), O_CLOEXEC);
   if (fd < 0) {
     return -1;

@@ -1,14 +1,14 @@
 #include "console/backend/spooler_port.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -56,9 +56,7 @@ class SpoolerPortTest : public ::testing::Test {
     writeScript(dir_ / "bin" / "lp", body, perms);
     setenv("PATH", ((dir_ / "bin").string() + ":" + savedPath_).c_str(), 1);
   }
-  void useCopyingLp() {
-    useFakeLp("cat > '" + (dir_ / "jobs").string() + "/job.'$$");
-  }
+  void useCopyingLp() { useFakeLp("cat > '" + (dir_ / "jobs").string() + "/job.'$$"); }
 
   std::vector<std::string> jobs() const {
     std::vector<std::string> result;
@@ -89,7 +87,8 @@ TEST_F(SpoolerPortTest, OneCopyIsOneJobWithExactlyItsBytes) {
   port.write(rule + "\r\n");
   port.write("TOTAL     1,234.50\r\n");
   port.closeJob();
-  EXPECT_EQ(jobs(), std::vector<std::string>{"  MAIN ACCOUNT\r\n" + rule + "\r\nTOTAL     1,234.50\r\n"});
+  EXPECT_EQ(jobs(),
+            std::vector<std::string>{"  MAIN ACCOUNT\r\n" + rule + "\r\nTOTAL     1,234.50\r\n"});
 
   port.write("SECOND\r\n");
   port.closeJob();
@@ -173,9 +172,7 @@ TEST_F(SpoolerPortTest, LpMessagesNeverReachTheTerminal) {
   std::fflush(stderr);
   const int savedOut = dup(STDOUT_FILENO);
   const int savedErr = dup(STDERR_FILENO);
-  {
-    std::ofstream touch(screen);
-  }
+  { std::ofstream touch(screen); }
   const int fd = ::open(screen.c_str(), O_WRONLY);
   ASSERT_GE(fd, 0);
   dup2(fd, STDOUT_FILENO);

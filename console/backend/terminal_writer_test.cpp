@@ -25,13 +25,13 @@ TEST(TerminalWriter, CellStyleOnColourTerminals) {
   } cases[] = {
       // 256 colours: bright colours directly, no bold.
       {7, 0, 256, {7, 0, false, false, false}},
-      {1, 4, 256, {4, 1, false, false, false}},    // blue on red
-      {6, 3, 256, {3, 6, false, false, false}},    // brown on cyan
-      {14, 1, 256, {11, 4, false, false, false}},  // yellow on blue
-      {9, 0, 256, {12, 0, false, false, false}},   // light blue
-      {20, 0, 256, {1, 0, false, true, false}},    // blinking red
-      {31, 7, 256, {15, 7, false, true, false}},   // blinking bright white on white
-      {15, 12, 256, {15, 1, false, false, false}}, // background 12 shows as 4, red
+      {1, 4, 256, {4, 1, false, false, false}},     // blue on red
+      {6, 3, 256, {3, 6, false, false, false}},     // brown on cyan
+      {14, 1, 256, {11, 4, false, false, false}},   // yellow on blue
+      {9, 0, 256, {12, 0, false, false, false}},    // light blue
+      {20, 0, 256, {1, 0, false, true, false}},     // blinking red
+      {31, 7, 256, {15, 7, false, true, false}},    // blinking bright white on white
+      {15, 12, 256, {15, 1, false, false, false}},  // background 12 shows as 4, red
       {12, 0, 16, {9, 0, false, false, false}},
       // 8 colours: the base colour in bold.
       {14, 1, 8, {3, 4, true, false, false}},

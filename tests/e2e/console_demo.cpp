@@ -1,9 +1,11 @@
 // A small program on the real terminal for the end-to-end tests of the
 // terminal itself: a screen in several colours and code page 437 glyphs, then
-// the code of every key read, one per line, until q.
+// the code of every key read, one per line, until q. Ends with status 3 when
+// the terminal goes away.
 #include <cstdio>
 #include <exception>
 #include <string>
+#include <string_view>
 
 #include "console/backend/ncurses_terminal.h"
 #include "console/console.h"
@@ -55,13 +57,18 @@ std::string describe(const std::string& key) {
 
 }  // namespace
 
-int main() {
+// With the argument "inkey" keys are read by looking without waiting, in a loop.
+int main(int argc, char** argv) {
+  const bool look = argc > 1 && std::string_view(argv[1]) == "inkey";
   try {
     meridux::NcursesTerminal terminal;
     Console console(terminal, terminal);
     drawScreen(console);
     for (;;) {
-      const std::string key = console.waitKey();
+      std::string key = look ? console.inkey() : console.waitKey();
+      if (key.empty()) {
+        continue;
+      }
       if (key == "q") {
         return 0;
       }

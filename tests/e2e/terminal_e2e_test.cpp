@@ -131,19 +131,18 @@ TEST_F(TerminalE2E, ScreenShowsGlyphsColoursAndCursor) {
     int background;
     bool blink;
   } expected[] = {
-      {0, 0, "C", kYellow, kBlue, false},         // yellow on blue
-      {0, 11, "O", kYellow, kBlue, false},
-      {1, 0, "─", kWhite, kBlack, false},
-      {1, 20, "█", kLightRed, kBlack, false},     // light red, no bold needed
-      {2, 0, "B", kRed, kBlack, true},            // colour 20: red, blinking
-      {2, 4, "K", kRed, kBlack, true},
-      {2, 6, "B", kLightGreen, kBlack, false},
-      {2, 13, "C", kCyan, kRed, false},           // PC cyan on PC red
+      {0, 0, "C", kYellow, kBlue, false},  // yellow on blue
+      {0, 11, "O", kYellow, kBlue, false},    {1, 0, "─", kWhite, kBlack, false},
+      {1, 20, "█", kLightRed, kBlack, false},  // light red, no bold needed
+      {2, 0, "B", kRed, kBlack, true},         // colour 20: red, blinking
+      {2, 4, "K", kRed, kBlack, true},        {2, 6, "B", kLightGreen, kBlack, false},
+      {2, 13, "C", kCyan, kRed, false},  // PC cyan on PC red
       {3, 0, "☺", kWhite, kBlack, false},
   };
   for (const auto& e : expected) {
     SCOPED_TRACE(testing::Message() << "row " << e.row << " column " << e.column);
-    const StyledCell& cell = cells[static_cast<std::size_t>(e.row)][static_cast<std::size_t>(e.column)];
+    const StyledCell& cell =
+        cells[static_cast<std::size_t>(e.row)][static_cast<std::size_t>(e.column)];
     EXPECT_EQ(cell.text, e.text);
     EXPECT_EQ(cell.foreground, e.foreground);
     EXPECT_EQ(cell.background, e.background);
@@ -158,16 +157,16 @@ TEST_F(TerminalE2E, KeysArriveAsThePcCodes) {
     std::vector<std::string> keys;
     const char* echo;
   } cases[] = {
-      {{"F1"}, "KEY 0 59"},       {{"F10"}, "KEY 0 68"},      {{"F12"}, "KEY 0 134"},
-      {{"Home"}, "KEY 0 71"},     {{"End"}, "KEY 0 79"},      {{"PPage"}, "KEY 0 73"},
-      {{"NPage"}, "KEY 0 81"},    {{"Up"}, "KEY 0 72"},       {{"Down"}, "KEY 0 80"},
-      {{"Left"}, "KEY 0 75"},     {{"Right"}, "KEY 0 77"},    {{"IC"}, "KEY 0 82"},
-      {{"DC"}, "KEY 0 83"},       {{"BTab"}, "KEY 0 15"},     {{"C-Left"}, "KEY 0 115"},
-      {{"C-Right"}, "KEY 0 116"}, {{"C-End"}, "KEY 0 117"},   {{"C-Home"}, "KEY 0 119"},
-      {{"S-F1"}, "KEY 0 84"},     {{"C-F1"}, "KEY 0 94"},     {{"M-F1"}, "KEY 0 104"},
-      {{"M-a"}, "KEY 0 30"},      {{"M-z"}, "KEY 0 44"},      {{"Enter"}, "KEY 13"},
-      {{"BSpace"}, "KEY 8"},      {{"Tab"}, "KEY 9"},         {{"C-c"}, "KEY 3"},
-      {{"C-a"}, "KEY 1"},         {{"Escape"}, "KEY 27"},     {{"A"}, "KEY 65"},
+      {{"F1"}, "KEY 0 59"},       {{"F10"}, "KEY 0 68"},    {{"F12"}, "KEY 0 134"},
+      {{"Home"}, "KEY 0 71"},     {{"End"}, "KEY 0 79"},    {{"PPage"}, "KEY 0 73"},
+      {{"NPage"}, "KEY 0 81"},    {{"Up"}, "KEY 0 72"},     {{"Down"}, "KEY 0 80"},
+      {{"Left"}, "KEY 0 75"},     {{"Right"}, "KEY 0 77"},  {{"IC"}, "KEY 0 82"},
+      {{"DC"}, "KEY 0 83"},       {{"BTab"}, "KEY 0 15"},   {{"C-Left"}, "KEY 0 115"},
+      {{"C-Right"}, "KEY 0 116"}, {{"C-End"}, "KEY 0 117"}, {{"C-Home"}, "KEY 0 119"},
+      {{"S-F1"}, "KEY 0 84"},     {{"C-F1"}, "KEY 0 94"},   {{"M-F1"}, "KEY 0 104"},
+      {{"M-a"}, "KEY 0 30"},      {{"M-z"}, "KEY 0 44"},    {{"Enter"}, "KEY 13"},
+      {{"BSpace"}, "KEY 8"},      {{"Tab"}, "KEY 9"},       {{"C-c"}, "KEY 3"},
+      {{"C-a"}, "KEY 1"},         {{"Escape"}, "KEY 27"},   {{"A"}, "KEY 65"},
   };
   for (const auto& c : cases) {
     tmux.sendKeys(c.keys);
@@ -188,8 +187,8 @@ TEST_F(TerminalE2E, KeysArriveAsThePcCodes) {
 TEST_F(TerminalE2E, KeysTypedAheadComeInOrder) {
   TmuxSession& tmux = startDemo();
   tmux.sendKeys({"F1", "Home", "a", "C-Left", "Enter", "x"});
-  const std::vector<std::string> expected = {"KEY 0 59", "KEY 0 71", "KEY 97",
-                                             "KEY 0 115", "KEY 13", "KEY 120"};
+  const std::vector<std::string> expected = {"KEY 0 59",  "KEY 0 71", "KEY 97",
+                                             "KEY 0 115", "KEY 13",   "KEY 120"};
   EXPECT_TRUE(tmux.waitFor([&] {
     const auto rows = filledRows(tmux);
     return rows.size() >= 6 && std::vector<std::string>(rows.end() - 6, rows.end()) == expected;
@@ -263,9 +262,28 @@ TEST_F(TerminalE2E, QuitEndsCleanly) {
 }
 
 TEST_F(TerminalE2E, EndOfInputEndsTheProgramInsteadOfSpinning) {
-  TmuxSession& tmux = start("exec '" + demo_ + "' </dev/null");
-  ASSERT_TRUE(tmux.waitFor([&] { return tmux.dead(); }, 5s));
-  EXPECT_EQ(tmux.deadStatus(), 3);
+  // Both ways of reading: waiting for a key, and looking in a loop.
+  for (const char* mode : {"", " inkey"}) {
+    SCOPED_TRACE(mode);
+    TmuxSession& tmux = start("exec '" + demo_ + "'" + mode + " </dev/null");
+    ASSERT_TRUE(tmux.waitFor([&] { return tmux.dead(); }, 5s));
+    EXPECT_EQ(tmux.deadStatus(), 3);
+  }
+}
+
+TEST_F(TerminalE2E, LookingWithoutWaitingGetsTheKeys) {
+  TmuxSession& tmux = start("exec '" + demo_ + "' inkey");
+  ASSERT_TRUE(tmux.waitFor(kReady));
+  tmux.sendKeys({"F1", "x"});
+  EXPECT_TRUE(tmux.waitFor([&] {
+    const auto rows = filledRows(tmux);
+    return rows.size() >= 7 && rows[5] == "KEY 0 59" && rows[6] == "KEY 120";
+  })) << tmux.capture();
+  tmux.sendKeys({"Escape"});
+  EXPECT_TRUE(tmux.waitFor([&] { return lastFilledRow(tmux) == "KEY 27"; })) << tmux.capture();
+  tmux.sendKeys({"q"});
+  ASSERT_TRUE(tmux.waitFor([&] { return tmux.dead(); }));
+  EXPECT_EQ(tmux.deadStatus(), 0);
 }
 
 TEST_F(TerminalE2E, WaitingForAKeyUsesNoCpu) {

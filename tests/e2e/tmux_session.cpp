@@ -203,7 +203,8 @@ std::vector<std::vector<StyledCell>> parseStyledCapture(std::string_view text) {
       rows.emplace_back();
       ++i;
     } else {
-      const std::size_t length = std::min(utf8Length(static_cast<unsigned char>(c)), text.size() - i);
+      const std::size_t length =
+          std::min(utf8Length(static_cast<unsigned char>(c)), text.size() - i);
       StyledCell cell = style;
       cell.text = std::string(text.substr(i, length));
       rows.back().push_back(cell);
@@ -230,9 +231,10 @@ TmuxSession::TmuxSession(const Options& options) {
   std::ofstream(config_) << "set -g remain-on-exit on\n"
                             "set -g default-terminal tmux-256color\n"
                             "set -g status off\n";
-  std::vector<std::string> args = {"new-session", "-d", "-s", kTarget,
-                                   "-x", std::to_string(options.width),
-                                   "-y", std::to_string(options.height)};
+  std::vector<std::string> args = {"new-session", "-d",
+                                   "-s",          kTarget,
+                                   "-x",          std::to_string(options.width),
+                                   "-y",          std::to_string(options.height)};
   if (!options.workingDirectory.empty()) {
     args.insert(args.end(), {"-c", options.workingDirectory});
   }
@@ -353,8 +355,7 @@ int TmuxSession::pid() const {
 }
 
 void TmuxSession::resize(int width, int height) const {
-  tmux({"resize-window", "-t", kTarget, "-x", std::to_string(width), "-y",
-        std::to_string(height)});
+  tmux({"resize-window", "-t", kTarget, "-x", std::to_string(width), "-y", std::to_string(height)});
 }
 
 bool TmuxSession::waitFor(std::string_view text, std::chrono::milliseconds timeout) const {

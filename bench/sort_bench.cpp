@@ -1,0 +1,81 @@
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "console/console.h"
+#include "console/printer.h"
+#include "console/testing/captured_printer.h"
+#include "console/testing/null_display.h"
+#include "console/testing/scripted_keys.h"
+#include "datafile/posix_disk.h"
+#include "menus/clock.h"
+#include "menus/session.h"
+#include "register/entry_record.h"
+#include "register/sort_by_date.h"
+
+namespace {
+
+using meridux::RegisterCapacity;
+
+// The sort command on the headless console: every pass writes its counter at
+// row 10 through the console, as on the terminal, but nothing is drawn.
+struct HeadlessSession {
+  meridux::testing::ScriptedKeys keys;
+  meridux::testing::NullDisplay display;
+  meridux::Console console{keys, display};
+  meridux::testing::CapturedPrinter port;
+  meridux::Printer printer{port};
+  meridux::PosixDisk disk{"/nonexistent-meridux-bench"};
+  meridux::FixedClock clock{{1990, 1, 15}};
+  meridux::Session session{console, printer, disk, clock};
+};
+
+// A full register whose dates run backwards from 12-30 to 01-01, two or three
+// entries a day: the earliest entries stand last and each pass moves them
+// forward by one place only, so the sort takes about 900 passes.
+void fillReversed(meridux::Register& reg) {
+  for (int i = 1; i <= RegisterCapacity; ++i) {
+    const int dayOfYear = (RegisterCapacity - i) * 360 / RegisterCapacity;  // 359 .. 0
+    const int month = dayOfYear / 30 + 1;
+    const int day = dayOfYear % 30 + 1;
+    const std::string date = (month < 10 ? "0" : "") + std::to_string(month) + "-" +
+                             (day < 10 ? "0" : "") + std::to_string(day);
+    reg.setRecord(i, meridux::buildRecord(date, std::to_string(i), "PAYEE NAME", "A", "*",
+                                          "123.45"));
+  }
+  reg.count = RegisterCapacity;
+  reg.nextIndex = RegisterCapacity + 1;
+}
+
+void sortOnce(benchmark::State& state, bool reversed) {
+  HeadlessSession h;
+  for (auto _ : state) {
+    state.PauseTiming();
+    fillReversed(h.session.reg);
+    if (!reversed) {
+      h.keys.type("{Enter}");
+      meridux::sortByDate(h.session);  // sorted: the timed run takes one pass
+    }
+    h.keys.type("{Enter}");
+    const int showsBefore = h.display.shows();
+    state.ResumeTiming();
+
+    meridux::sortByDate(h.session);
+
+    state.PauseTiming();
+    state.counters["drawings"] = h.display.shows() - showsBefore;
+    state.ResumeTiming();
+  }
+}
+
+void BM_SortByDateReversed900(benchmark::State& state) {
+  sortOnce(state, true);
+}
+BENCHMARK(BM_SortByDateReversed900)->Unit(benchmark::kMillisecond);
+
+void BM_SortByDateSorted900(benchmark::State& state) {
+  sortOnce(state, false);
+}
+BENCHMARK(BM_SortByDateSorted900)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,125 @@
+// Start-up, the main menu and exit on the real program in a tmux pane.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "tests/e2e/tmux_session.h"
+
+namespace meridux::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kMenuChoice = "Your choice? -->";
+// Palette numbers as the terminal reports them (curses order).
+constexpr int kBlue = 4;
+constexpr int kYellow = 11;
+constexpr int kBrightWhite = 15;
+
+std::string trimRight(std::string text) {
+  while (!text.empty() && text.back() == ' ') {
+    text.pop_back();
+  }
+  return text;
+}
+
+std::string todayMmDdYyyy() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[16];
+  std::strftime(text, sizeof text, "%m-%d-%Y", &local);
+  return text;
+}
+
+class MenuE2E : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* binary = std::getenv("MERIDUX_BINARY");
+    if (binary == nullptr || !fs::exists(binary)) {
+      GTEST_SKIP() << "MERIDUX_BINARY does not name the program";
+    }
+    if (!TmuxSession::available()) {
+      GTEST_SKIP() << "no tmux";
+    }
+    binary_ = binary;
+    char dir[] = "/tmp/meridux-menu-e2e-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    dir_ = dir;
+  }
+
+  void TearDown() override {
+    tmux_.reset();
+    if (!dir_.empty()) {
+      fs::remove_all(dir_);
+    }
+  }
+
+  void writeConfig() const {
+    std::string config = "Menu e2e\r\n14\r\n1\r\n15\r\n";
+    for (char c = 'A'; c <= 'N'; ++c) {
+      config += std::string("Account ") + c + "\r\n";
+    }
+    std::ofstream(dir_ / "MERIDUX.CFG", std::ios::binary) << config;
+  }
+
+  void start() {
+    TmuxSession::Options options;
+    options.command = "exec '" + binary_ + "'";
+    options.workingDirectory = dir_.string();
+    tmux_ = std::make_unique<TmuxSession>(options);
+  }
+
+  std::string row(int n) const { return trimRight(tmux_->rows()[static_cast<std::size_t>(n - 1)]); }
+
+  std::string binary_;
+  fs::path dir_;
+  std::unique_ptr<TmuxSession> tmux_;
+};
+
+TEST_F(MenuE2E, EnterAtTheDatePromptShowsTodayOnTheMenuAndXEnds) {
+  writeConfig();
+  const std::string before = todayMmDdYyyy();
+  start();
+  ASSERT_TRUE(tmux_->waitFor("clock/calendar card. ?")) << tmux_->capture();
+  tmux_->sendKeys({"Enter"});
+  ASSERT_TRUE(tmux_->waitFor(kMenuChoice)) << tmux_->capture();
+  const std::string after = todayMmDdYyyy();
+
+  EXPECT_EQ(row(1), "   Meridux   Menu e2e");
+  const std::string dateLine = row(3);
+  EXPECT_TRUE(dateLine == "System Date: " + before + "         File Date:" ||
+              dateLine == "System Date: " + after + "         File Date:")
+      << dateLine;
+  EXPECT_EQ(row(7), "Status of current data in memory:  FILE EMPTY");
+  EXPECT_EQ(row(19), kMenuChoice);
+  EXPECT_EQ(tmux_->cursor(), std::make_pair(16, 18));
+
+  const auto cells = tmux_->cells();
+  EXPECT_EQ(cells[0][3].foreground, kYellow);  // "M" of the title
+  EXPECT_EQ(cells[0][3].background, kBlue);
+  EXPECT_EQ(cells[4][33].foreground, kBrightWhite);  // the count 0
+  EXPECT_EQ(cells[4][33].background, kBlue);
+
+  tmux_->sendText("x");
+  ASSERT_TRUE(tmux_->waitFor([&] { return tmux_->dead(); })) << tmux_->capture();
+  EXPECT_EQ(tmux_->deadStatus(), 0);
+}
+
+TEST_F(MenuE2E, WithoutAConfigurationFileTheReportEndsTheProgram) {
+  start();
+  ASSERT_TRUE(tmux_->waitFor("Hit any key to return to system")) << tmux_->capture();
+  EXPECT_NE(tmux_->capture().find("File not found"), std::string::npos) << tmux_->capture();
+  EXPECT_EQ(tmux_->capture().find(kMenuChoice), std::string::npos);
+  tmux_->sendText("q");
+  ASSERT_TRUE(tmux_->waitFor([&] { return tmux_->dead(); })) << tmux_->capture();
+  EXPECT_NE(tmux_->deadStatus(), 0);
+}
+
+}  // namespace
+}  // namespace meridux::e2e

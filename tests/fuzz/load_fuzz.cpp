@@ -1,0 +1,12 @@
+// Loading arbitrary bytes as a data file: no crash, no undefined behaviour,
+// and the property of load_check.h.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "tests/fuzz/load_check.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  meridux::fuzz::checkLoad(std::string_view(reinterpret_cast<const char*>(data), size));
+  return 0;
+}
