@@ -30,12 +30,13 @@ struct HeadlessSession {
   meridux::Session session{console, printer, disk, clock};
 };
 
-// A full register whose dates run backwards from 12-30 to 01-01, two or three
-// entries a day: the earliest entries stand last and each pass moves them
-// forward by one place only, so the sort takes about 900 passes.
-void fillReversed(meridux::Register& reg) {
+// A full register, two or three entries a day. Reversed, the dates run from
+// 12-30 back to 01-01: the earliest entries stand last and each pass moves
+// them forward by one place only, so the sort takes about 900 passes.
+void fill(meridux::Register& reg, bool reversed) {
   for (int i = 1; i <= RegisterCapacity; ++i) {
-    const int dayOfYear = (RegisterCapacity - i) * 360 / RegisterCapacity;  // 359 .. 0
+    const int position = reversed ? RegisterCapacity - i : i - 1;
+    const int dayOfYear = position * 360 / RegisterCapacity;  // 0 .. 359
     const int month = dayOfYear / 30 + 1;
     const int day = dayOfYear % 30 + 1;
     const std::string date = (month < 10 ? "0" : "") + std::to_string(month) + "-" +
@@ -51,11 +52,7 @@ void sortOnce(benchmark::State& state, bool reversed) {
   HeadlessSession h;
   for (auto _ : state) {
     state.PauseTiming();
-    fillReversed(h.session.reg);
-    if (!reversed) {
-      h.keys.type("{Enter}");
-      meridux::sortByDate(h.session);  // sorted: the timed run takes one pass
-    }
+    fill(h.session.reg, reversed);
     h.keys.type("{Enter}");
     const int showsBefore = h.display.shows();
     state.ResumeTiming();

@@ -132,7 +132,7 @@ TEST(KeyDecoder, UnknownControlSequencesAreDropped) {
   expectCases(
       decoder,
       {
-          // Ctrl+Shift+Left when the terminal description does not know it.
+          // Ctrl+Shift+Left when terminfo does not know it.
           {"whole sequence",
            {ch(27), ch('['), ch('1'), ch(';'), ch('6'), ch('D'), ch('x')},
            {key("x")}},
@@ -204,8 +204,8 @@ TEST(KeyDecoder, XtermModifiedSequences) {
   }
 }
 
-TEST(KeyDecoder, ModifiedFunctionKeysOfATmuxDescription) {
-  // kf1-kf12 and a few of kf13 and up as tmux-256color describes them.
+TEST(KeyDecoder, ModifiedFunctionKeysOfTmuxTerminfo) {
+  // kf1-kf12 and a few of kf13 and up as the tmux-256color terminfo has them.
   std::vector<std::string> kf(64);
   const char* plain[] = {"\033OP",   "\033OQ",   "\033OR",   "\033OS",   "\033[15~", "\033[17~",
                          "\033[18~", "\033[19~", "\033[20~", "\033[21~", "\033[23~", "\033[24~"};

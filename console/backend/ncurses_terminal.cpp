@@ -47,7 +47,15 @@ constexpr std::array<int, 4> kFatalSignals = {SIGSEGV, SIGABRT, SIGTERM, SIGHUP}
 std::array<struct sigaction, kFatalSignals.size()> gPreviousActions{};
 std::array<bool, kFatalSignals.size()> gInstalled{};
 
-extern "C" void restoreTerminalAndDie(int signal) {
+std::size_t fatalSignalIndex(int signal) {
+  std::size_t i = 0;
+  while (i < kFatalSignals.size() && kFatalSignals[i] != signal) {
+    ++i;
+  }
+  return i;
+}
+
+extern "C" void restoreTerminalAndDie(int signal, siginfo_t* info, void*) {
   if (gRestore.length > 0) {
     const ssize_t ignored =
         ::write(gRestore.fd, gRestore.bytes.data(), static_cast<std::size_t>(gRestore.length));
@@ -56,7 +64,17 @@ extern "C" void restoreTerminalAndDie(int signal) {
   if (gRestore.haveShellModes) {
     ::tcsetattr(gRestore.fd, TCSANOW, &gRestore.shellModes);
   }
-  // SA_RESETHAND has put the default action back: die of the same signal.
+  // Hand the signal on to what was there before (the default action, or a
+  // sanitizer's report).
+  const std::size_t i = fatalSignalIndex(signal);
+  if (i < kFatalSignals.size()) {
+    ::sigaction(signal, &gPreviousActions[i], nullptr);
+  }
+  // A real fault happens again when the handler returns, now with the
+  // faulting instruction in view; a signal that was sent is sent again.
+  if (signal == SIGSEGV && info != nullptr && info->si_code > 0) {
+    return;
+  }
   ::raise(signal);
 }
 
@@ -101,15 +119,15 @@ void installFatalSignalHandlers() {
   for (std::size_t i = 0; i < kFatalSignals.size(); ++i) {
     struct sigaction current {};
     sigaction(kFatalSignals[i], nullptr, &current);
-    // A handler someone else installed (a sanitizer, say) is left alone.
-    if (current.sa_handler != SIG_DFL) {
+    // An ignored signal (nohup) stays ignored.
+    if ((current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == SIG_IGN) {
       gInstalled[i] = false;
       continue;
     }
     struct sigaction action {};
-    action.sa_handler = restoreTerminalAndDie;
+    action.sa_sigaction = restoreTerminalAndDie;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESETHAND | SA_NODEFER;
+    action.sa_flags = SA_SIGINFO | SA_NODEFER;
     gInstalled[i] = sigaction(kFatalSignals[i], &action, &gPreviousActions[i]) == 0;
   }
 }
@@ -188,7 +206,7 @@ void NcursesTerminal::Impl::bindSequence(const char* sequence, const std::string
 
 void NcursesTerminal::Impl::bindTerminalKeys() {
   // Ctrl with the cursor keys has no fixed curses code: ask the terminal
-  // description by name, and teach curses the usual sequence where it lacks one.
+  // terminfo entry by name, and teach curses the usual sequence where it lacks one.
   const struct {
     const char* capability;
     const char* usual;
@@ -243,7 +261,7 @@ void NcursesTerminal::Impl::bindTerminalKeys() {
     decoder.bind(KEY_F(binding.functionKey), keys::extended(binding.scanCode));
     described[static_cast<std::size_t>(binding.scanCode)] = true;
   }
-  // A description without them (screen, say) still gets what xterm and tmux
+  // A terminfo entry without them (screen, say) still gets what xterm and tmux
   // send, where the plain key has the xterm form.
   for (int modifier : {2, 3, 5}) {
     for (int key = 1; key <= 12; ++key) {

@@ -1,7 +1,9 @@
 // A small program on the real terminal for the end-to-end tests of the
 // terminal itself: a screen in several colours and code page 437 glyphs, then
-// the code of every key read, one per line, until q. Ends with status 3 when
-// the terminal goes away.
+// the code of every key read, one per line, until q. The key ! makes a memory
+// fault. Ends with status 3 when the terminal goes away.
+#include <sys/mman.h>
+
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -47,6 +49,15 @@ void drawScreen(Console& console) {
   console.endLine();
 }
 
+// A real memory fault, for the fatal-signal path: a write to a page that
+// allows no access.
+void touchForbiddenMemory() {
+  void* page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (page != MAP_FAILED) {
+    *static_cast<volatile char*>(page) = 1;
+  }
+}
+
 std::string describe(const std::string& key) {
   std::string text = "KEY";
   for (unsigned char c : key) {
@@ -74,7 +85,9 @@ int main(int argc, char** argv) {
       }
       console.printText(describe(key));
       console.endLine();
-      if (key == "w") {
+      if (key == "!") {
+        touchForbiddenMemory();
+      } else if (key == "w") {
         // A full line leaves the cursor at the pending column.
         console.printText(repeat(80, '='));
       }

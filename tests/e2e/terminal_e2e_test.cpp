@@ -309,8 +309,13 @@ TEST_F(TerminalE2E, WaitingForAKeyUsesNoCpu) {
 }
 
 TEST_F(TerminalE2E, FatalSignalRestoresTheTerminal) {
-  for (int signal : {SIGTERM, SIGHUP, SIGSEGV, SIGABRT}) {
-    SCOPED_TRACE(testing::Message() << "signal " << signal);
+  const struct {
+    int signal;
+    bool fault;  // a real memory fault in the program rather than a signal sent to it
+  } cases[] = {
+      {SIGTERM, false}, {SIGHUP, false}, {SIGSEGV, false}, {SIGABRT, false}, {SIGSEGV, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "signal " << c.signal << (c.fault ? " by a fault" : ""));
     for (const char* name : {"before", "after", "pid", "status"}) {
       fs::remove(dir_ / name);
     }
@@ -318,10 +323,16 @@ TEST_F(TerminalE2E, FatalSignalRestoresTheTerminal) {
                               "'; echo $? > status; stty -g > after");
     ASSERT_TRUE(tmux.waitFor(kReady)) << tmux.capture();
     EXPECT_EQ(tmux.format("#{alternate_on}"), "1");
-    const int pid = std::stoi(readFile(dir_ / "pid"));
-    ASSERT_EQ(kill(pid, signal), 0);
+    if (c.fault) {
+      tmux.sendKeys({"!"});
+    } else {
+      ASSERT_EQ(kill(std::stoi(readFile(dir_ / "pid")), c.signal), 0);
+    }
     ASSERT_TRUE(tmux.waitFor([&] { return fs::exists(dir_ / "after") && tmux.dead(); }));
-    EXPECT_EQ(readFile(dir_ / "status"), std::to_string(128 + signal) + "\n");
+#if !defined(__SANITIZE_ADDRESS__)
+    // A sanitizer's own SIGSEGV handler ends the program with its own status.
+    EXPECT_EQ(readFile(dir_ / "status"), std::to_string(128 + c.signal) + "\n");
+#endif
     EXPECT_EQ(readFile(dir_ / "after"), readFile(dir_ / "before"));
     EXPECT_EQ(tmux.format("#{alternate_on}"), "0");
   }

@@ -31,6 +31,6 @@ endif()
 
 # New inputs go to the build's corpus; the kept corpus is only read.
 add_test(NAME load_fuzz
-  COMMAND ${FUZZ_BINARY} -max_total_time=${MERIDUX_FUZZ_SECONDS} -artifact_prefix=${FUZZ_WORK}/
+  COMMAND ${FUZZ_BINARY} -max_total_time=${MERIDUX_FUZZ_SECONDS} -artifact_prefix=${FUZZ_WORK}/ -timeout=10
           ${FUZZ_WORK}/corpus ${CMAKE_CURRENT_SOURCE_DIR}/tests/fuzz/corpus)
 set_tests_properties(load_fuzz PROPERTIES LABELS fuzz TIMEOUT 300)
