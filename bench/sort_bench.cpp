@@ -41,8 +41,8 @@ void fill(meridux::Register& reg, bool reversed) {
     const int day = dayOfYear % 30 + 1;
     const std::string date = (month < 10 ? "0" : "") + std::to_string(month) + "-" +
                              (day < 10 ? "0" : "") + std::to_string(day);
-    reg.setRecord(i, meridux::buildRecord(date, std::to_string(i), "PAYEE NAME", "A", "*",
-                                          "123.45"));
+    reg.setRecord(i,
+                  meridux::buildRecord(date, std::to_string(i), "PAYEE NAME", "A", "*", "123.45"));
   }
   reg.count = RegisterCapacity;
   reg.nextIndex = RegisterCapacity + 1;

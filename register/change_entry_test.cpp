@@ -45,8 +45,11 @@ class ChangeEntryTest : public ::testing::Test {
     }
   }
 
-  static std::string fields(std::string_view date, std::string_view number, std::string_view name,
-                            std::string_view account, std::string_view subaccount,
+  static std::string fields(std::string_view date,
+                            std::string_view number,
+                            std::string_view name,
+                            std::string_view account,
+                            std::string_view subaccount,
                             std::string_view amount) {
     std::string keys;
     for (std::string_view field : {date, number, name, account, subaccount, amount}) {
@@ -122,7 +125,7 @@ TEST_F(ChangeEntryTest, SearchTakesTheFirstExactMatch) {
     std::string_view shownPosition;
   };
   const Case cases[] = {
-      {"102", "CORRECTED ENTRY #  2"},   // two entries carry 102: the first
+      {"102", "CORRECTED ENTRY #  2"},  // two entries carry 102: the first
       {"1013", "CORRECTED ENTRY #  1"},
       {"12.5", "CORRECTED ENTRY #  5"},  // a half is exact in single precision
       {"", "CORRECTED ENTRY #  4"},      // nothing typed is 0: ATM reads as 0
@@ -197,9 +200,8 @@ TEST_F(ChangeEntryTest, LastAnswersStayAfterYes) {
 TEST_F(ChangeEntryTest, DateAndNumberRefusals) {
   EXPECT_FALSE(run("1013{Enter}01-055{Enter}{Enter}01-05{Enter}123456{Enter}"));
   const std::vector<std::string> expected = {
-      "DATE ? 01-055", "Month & day only",   "DATE ?",
-      "Month & day needed", "DATE ? 01-05", "ITEM #? 123456",
-      "Number 5 characters max", "ITEM #?",
+      "DATE ? 01-055",  "Month & day only",        "DATE ?",  "Month & day needed", "DATE ? 01-05",
+      "ITEM #? 123456", "Number 5 characters max", "ITEM #?",
   };
   for (std::size_t i = 0; i < expected.size(); ++i) {
     EXPECT_EQ(h.io.line(static_cast<int>(i) + 6), expected[i]) << h.io.dump();

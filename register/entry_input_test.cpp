@@ -32,9 +32,12 @@ class EntryInputTest : public ::testing::Test {
   }
 
   // One entry's keys: date, number, name, account, subaccount, amount.
-  static std::string entry(std::string_view date, std::string_view number,
-                           std::string_view name = "Shop", std::string_view account = "a",
-                           std::string_view subaccount = "", std::string_view amount = "1") {
+  static std::string entry(std::string_view date,
+                           std::string_view number,
+                           std::string_view name = "Shop",
+                           std::string_view account = "a",
+                           std::string_view subaccount = "",
+                           std::string_view amount = "1") {
     std::string keys;
     for (std::string_view field : {date, number, name, account, subaccount, amount}) {
       keys += field;
@@ -113,8 +116,7 @@ TEST_F(EntryInputTest, HintColoursFollowTheMenuRule) {
       {7.0f, 1.0f, 14.5f, 14, 7},  // half to even
       {7.0f, 1.0f, 31.0f, 31, 7},  // blinking bright white is valid
       {7.0f, 1.0f, 40.0f, 7, 7},   // out of range: the text colour in force
-      {7.0f, 1.0f, -1.0f, 7, 7},
-      {0.0f, 0.0f, 40.0f, 7, 7},   // 0 on 0 is shown as 7 on 0
+      {7.0f, 1.0f, -1.0f, 7, 7},  {0.0f, 0.0f, 40.0f, 7, 7},  // 0 on 0 is shown as 7 on 0
       {0.0f, 0.0f, 12.0f, 12, 7},
   };
   for (const Case& c : cases) {
@@ -174,11 +176,11 @@ TEST_F(EntryInputTest, NumberSequencesAndManualNumbers) {
 }
 
 TEST_F(EntryInputTest, ManualNumberRestartsTheCheckSequence) {
-  EXPECT_TRUE(run(entry("01-05", "1234") + "y" + entry("01-06", "N") + "y" +
-                  entry("01-07", "ATM") + "y" + entry("01-08", "n") + "y" +
+  EXPECT_TRUE(run(entry("01-05", "1234") + "y" + entry("01-06", "N") + "y" + entry("01-07", "ATM") +
+                  "y" + entry("01-08", "n") + "y" +
                   // A number typed for a deposit also moves the check counter.
-                  entry("01-09", "#", "Pay", "d") + "y" + entry("01-10", "77", "Pay", "d") +
-                  "y" + "{Enter}"));
+                  entry("01-09", "#", "Pay", "d") + "y" + entry("01-10", "77", "Pay", "d") + "y" +
+                  "{Enter}"));
   EXPECT_EQ(reg.count, 6);
   EXPECT_EQ(numberColumns(1), " 1234");
   EXPECT_EQ(numberColumns(2), " 1235");
@@ -217,8 +219,8 @@ TEST_F(EntryInputTest, VerifyNoAsksAgainAndTheSequenceHasNotMoved) {
 
 TEST_F(EntryInputTest, VerifyNoThenYesStoresTheSecondAnswers) {
   reg.lastCheckNumber = 100.0f;
-  EXPECT_TRUE(run(entry("01-05", "n", "First") + "n" + entry("01-06", "n", "Second") + "y" +
-                  "{Enter}"));
+  EXPECT_TRUE(
+      run(entry("01-05", "n", "First") + "n" + entry("01-06", "n", "Second") + "y" + "{Enter}"));
   EXPECT_EQ(reg.count, 1);
   EXPECT_EQ(record(1).substr(0, 17), "01-06  101 SECOND");
   EXPECT_EQ(reg.lastCheckNumber, 101.0f);
@@ -304,7 +306,9 @@ TEST_F(EntryInputTest, NameAccountAndSubaccountAreCut) {
 
 TEST_F(EntryInputTest, DateShortcutTakesTheSystemDate) {
   h.session.state.systemDate = "03-15-1991";
-  EXPECT_FALSE(run("d{Enter}5{Enter}Shop{Enter}a{Enter}{Enter}1{Enter}y" "D{Enter}"));
+  EXPECT_FALSE(
+      run("d{Enter}5{Enter}Shop{Enter}a{Enter}{Enter}1{Enter}y"
+          "D{Enter}"));
   EXPECT_EQ(record(1).substr(0, 5), "03-15");
   // The second screen shows the date on the line below the field.
   EXPECT_EQ(h.io.line(4), "DATE (MM-DD)? D");
@@ -315,8 +319,8 @@ TEST_F(EntryInputTest, DateShortcutTakesTheSystemDate) {
 TEST_F(EntryInputTest, LongDateIsRefusedWithoutClearing) {
   EXPECT_FALSE(run("01-055{Enter}"));
   const std::vector<std::string> expected = {
-      "ENTRY #  1",    "<ENTER> to return to menu", "", "DATE (MM-DD)? 01-055",
-      "Month & day only", "ENTRY #  1", "<ENTER> to return to menu", "", "DATE (MM-DD)?",
+      "ENTRY #  1", "<ENTER> to return to menu", "", "DATE (MM-DD)? 01-055", "Month & day only",
+      "ENTRY #  1", "<ENTER> to return to menu", "", "DATE (MM-DD)?",
   };
   for (std::size_t i = 0; i < expected.size(); ++i) {
     EXPECT_EQ(h.io.line(static_cast<int>(i) + 1), expected[i]) << h.io.dump();
@@ -340,7 +344,8 @@ TEST_F(EntryInputTest, LongNumberIsRefusedAndAskedAgain) {
   EXPECT_EQ(reg.count, 0);
 
   // Typed again from the start, the refusal is followed by five characters.
-  EXPECT_TRUE(run("01-05{Enter}123456{Enter}12345{Enter}Shop{Enter}a{Enter}{Enter}1{Enter}y{Enter}"));
+  EXPECT_TRUE(
+      run("01-05{Enter}123456{Enter}12345{Enter}Shop{Enter}a{Enter}{Enter}1{Enter}y{Enter}"));
   EXPECT_EQ(numberColumns(1), "12345");
   EXPECT_EQ(reg.lastCheckNumber, 12345.0f);
 }

@@ -16,16 +16,16 @@ namespace {
 TEST(EntryRecordTest, WorkedExampleColumnByColumn) {
   const EntryRecord r = buildRecord("01-05", " 101", "Grocery Mart", "a", "*", "25.00");
   ASSERT_EQ(r.size(), 45u);
-  EXPECT_EQ(r.substr(0, 5), "01-05");                   // 1-5
-  EXPECT_EQ(r.substr(5, 5), "  101");                   // 6-10
-  EXPECT_EQ(r.substr(10, 1), " ");                      // 11
-  EXPECT_EQ(r.substr(11, 12), "GROCERY MART");          // 12-23
-  EXPECT_EQ(r.substr(23, 13), std::string(13, ' '));    // 24-36
-  EXPECT_EQ(r.substr(36, 1), " ");                      // 37
-  EXPECT_EQ(r.substr(37, 1), "A");                      // 38
-  EXPECT_EQ(r.substr(38, 1), "*");                      // 39
-  EXPECT_EQ(r.substr(39, 1), " ");                      // 40
-  EXPECT_EQ(r.substr(40), "25.00");                     // 41-45
+  EXPECT_EQ(r.substr(0, 5), "01-05");                 // 1-5
+  EXPECT_EQ(r.substr(5, 5), "  101");                 // 6-10
+  EXPECT_EQ(r.substr(10, 1), " ");                    // 11
+  EXPECT_EQ(r.substr(11, 12), "GROCERY MART");        // 12-23
+  EXPECT_EQ(r.substr(23, 13), std::string(13, ' '));  // 24-36
+  EXPECT_EQ(r.substr(36, 1), " ");                    // 37
+  EXPECT_EQ(r.substr(37, 1), "A");                    // 38
+  EXPECT_EQ(r.substr(38, 1), "*");                    // 39
+  EXPECT_EQ(r.substr(39, 1), " ");                    // 40
+  EXPECT_EQ(r.substr(40), "25.00");                   // 41-45
   EXPECT_EQ(r, "01-05  101 GROCERY MART              A* 25.00");
 
   EXPECT_EQ(recordMonth(r), 1.0f);
@@ -73,8 +73,7 @@ TEST(EntryRecordTest, UpperCaseAbove127OnlyCapitalisesCodePageLetters) {
       {196, 196},  // the rule's line drawing
       {160, 160},  // á has no capital in the code page
       {225, 225},  // ß
-      {255, 255},
-      {128, 128},
+      {255, 255}, {128, 128},
   };
   for (const Case& c : cases) {
     const std::string in(1, static_cast<char>(c.in));
@@ -109,7 +108,7 @@ TEST(EntryRecordTest, AmountReadsEightCharactersUpToTheFirstNonNumber) {
     float expected;
   };
   const Case cases[] = {
-      {"1234567.89", 1234567.0f}, {"$12", 0.0f},    {"-20.75", -20.75f},
+      {"1234567.89", 1234567.0f}, {"$12", 0.0f},      {"-20.75", -20.75f},
       {"12abc", 12.0f},           {"1 000", 1000.0f}, {"", 0.0f},
   };
   for (const Case& c : cases) {
@@ -167,17 +166,17 @@ TEST(EntryRecordTest, DateSortKey) {
   };
   const Case cases[] = {
       {"01-05", "SHOP", "1", 5.0},
-      {"3-15", "SHOP", "1", 77.0},     // month 3 before the dash, day 15
+      {"3-15", "SHOP", "1", 77.0},  // month 3 before the dash, day 15
       {"12-05", "SHOP", "1", 346.0},
-      {"12/05", "SHOP", "1", 353.0},   // no dash at all: the day is columns 1-2
+      {"12/05", "SHOP", "1", 353.0},      // no dash at all: the day is columns 1-2
       {"12/05", "A-3 SHOP", "1", 344.0},  // the first dash is in the name
-      {"12/05", "SHOP", "-9", 350.0},  // or before a negative amount
+      {"12/05", "SHOP", "-9", 350.0},     // or before a negative amount
       {"01-31", "SHOP", "1", 31.0},
       {"02-00", "SHOP", "1", 31.0},
-      {"02-", "SHOP", "1", 31.0},      // the two characters after the dash are blanks
-      {"VOID", "SHOP", "1", -31.0},    // month 0
+      {"02-", "SHOP", "1", 31.0},    // the two characters after the dash are blanks
+      {"VOID", "SHOP", "1", -31.0},  // month 0
       {"", "SHOP", "1", -31.0},
-      {"01-40", "SHOP", "1", 40.0},    // among February's days
+      {"01-40", "SHOP", "1", 40.0},  // among February's days
   };
   for (const Case& c : cases) {
     const EntryRecord r = buildRecord(c.date, "1", c.name, "A", "*", c.amount);

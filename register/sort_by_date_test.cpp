@@ -61,15 +61,20 @@ TEST_F(SortByDateTest, KeyRulesAndStability) {
       {"no dash in the date: the first dash in the name (day 3)",
        {dated("12-04", "D04"), dated("12/05", "A-3 SHOP")},
        {"A-3 SHOP", "D04"}},
-      {"01-31 and 02-00 have the same key", {dated("02-00", "FEB0"), dated("01-31", "JAN31")},
+      {"01-31 and 02-00 have the same key",
+       {dated("02-00", "FEB0"), dated("01-31", "JAN31")},
        {"FEB0", "JAN31"}},
-      {"same key, other order", {dated("01-31", "JAN31"), dated("02-00", "FEB0")},
+      {"same key, other order",
+       {dated("01-31", "JAN31"), dated("02-00", "FEB0")},
        {"JAN31", "FEB0"}},
-      {"day 32 among February", {dated("02-02", "FEB2"), dated("01-32", "JAN32")},
+      {"day 32 among February",
+       {dated("02-02", "FEB2"), dated("01-32", "JAN32")},
        {"JAN32", "FEB2"}},
-      {"month 0 first", {dated("01-01", "JAN"), dated("VOID", "WORD"), dated("", "EMPTY")},
+      {"month 0 first",
+       {dated("01-01", "JAN"), dated("VOID", "WORD"), dated("", "EMPTY")},
        {"WORD", "EMPTY", "JAN"}},
-      {"no year: January before December", {dated("12-31", "DEC"), dated("01-02", "JAN")},
+      {"no year: January before December",
+       {dated("12-31", "DEC"), dated("01-02", "JAN")},
        {"JAN", "DEC"}},
       {"equal dates keep their order",
        {dated("01-05", "A"), dated("01-03", "B"), dated("01-05", "C"), dated("01-03", "D"),
@@ -113,15 +118,19 @@ TEST_F(SortByDateTest, PassCounts) {
   };
   const std::vector<Case> cases = {
       {"one entry", {dated("05-05", "A")}, "         Pass no.  1"},
-      {"already sorted", {dated("01-01", "A"), dated("01-02", "B"), dated("02-01", "C")},
+      {"already sorted",
+       {dated("01-01", "A"), dated("01-02", "B"), dated("02-01", "C")},
        "         Pass no.  1"},
       // Each pass moves the earliest entry one place forward; the last pass
       // finds nothing to exchange.
-      {"reversed three", {dated("03-01", "C"), dated("02-01", "B"), dated("01-01", "A")},
+      {"reversed three",
+       {dated("03-01", "C"), dated("02-01", "B"), dated("01-01", "A")},
        "         Pass no.  3"},
-      {"last first", {dated("01-02", "B"), dated("01-03", "C"), dated("01-01", "A")},
+      {"last first",
+       {dated("01-02", "B"), dated("01-03", "C"), dated("01-01", "A")},
        "         Pass no.  3"},
-      {"first last", {dated("01-03", "C"), dated("01-01", "A"), dated("01-02", "B")},
+      {"first last",
+       {dated("01-03", "C"), dated("01-01", "A"), dated("01-02", "B")},
        "         Pass no.  2"},
   };
   for (const Case& c : cases) {
@@ -203,9 +212,8 @@ TEST(SortByDateDrawingTest, EachPassDrawsOnlyThePassCounter) {
 
   // The drawings between the first pass counter and the line end after the last.
   std::size_t first = 0;
-  while (first < display.drawings.size() &&
-         !(display.drawings[first].spans.size() == 1 &&
-           display.drawings[first].spans[0].first == 10)) {
+  while (first < display.drawings.size() && !(display.drawings[first].spans.size() == 1 &&
+                                              display.drawings[first].spans[0].first == 10)) {
     ++first;
   }
   ASSERT_LT(first, display.drawings.size());

@@ -18,9 +18,12 @@ class EntriesProgramTest : public ::testing::Test {
  protected:
   EntriesProgramTest() { h.prepareSession(); }
 
-  static std::string entry(std::string_view date, std::string_view number,
-                           std::string_view name, std::string_view account = "a",
-                           std::string_view subaccount = "", std::string_view amount = "1") {
+  static std::string entry(std::string_view date,
+                           std::string_view number,
+                           std::string_view name,
+                           std::string_view account = "a",
+                           std::string_view subaccount = "",
+                           std::string_view amount = "1") {
     std::string keys;
     for (std::string_view field : {date, number, name, account, subaccount, amount}) {
       keys += field;

@@ -249,11 +249,16 @@ TmuxSession::TmuxSession(const Options& options) {
     std::filesystem::remove_all(dir_);
     throw std::runtime_error("tmux new-session failed: " + errors);
   }
+  socket_ = format("#{socket_path}");
 }
 
 TmuxSession::~TmuxSession() {
   tmux({"kill-server"});
   std::error_code ignored;
+  // The server leaves its socket behind.
+  if (!socket_.empty()) {
+    std::filesystem::remove(socket_, ignored);
+  }
   std::filesystem::remove_all(dir_, ignored);
 }
 

@@ -86,6 +86,7 @@ class TmuxSession {
   std::string server_;
   std::string dir_;
   std::string config_;
+  std::string socket_;
 };
 
 // Parses capture-pane -e -N output into rows of cells.
