@@ -213,7 +213,7 @@ TEST_F(ChangeEntryTest, QuotedDateWithBlanksIsKeptButUnkeepableRecordsAreNot) {
   EXPECT_TRUE(run("1013{Enter}" + fields("\" 1-5\"", "7", "Joe \"Big\"", "a", "", "1") +
                   fields("\" 1-5\"", "7", "Joe Big", "a", "", "1") + "y"));
   EXPECT_EQ(h.io.line(11), "AMOUNT? 1");
-  EXPECT_EQ(h.io.line(12), "Entry can't hold \" with a comma or leading blank");
+  EXPECT_EQ(h.io.line(12), "Entry can't be saved with \" in it");
   EXPECT_EQ(h.io.line(13), "DATE ? \" 1-5\"");
   EXPECT_EQ(h.io.line(19), "CORRECTED");
   EXPECT_EQ(reg.record(1), " 1-5     7 JOE BIG                   A* 1");

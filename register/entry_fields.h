@@ -24,7 +24,9 @@ inline constexpr std::size_t kNameWidth = 25;
 
 inline constexpr std::string_view kDateTooLong = "Month & day only";
 inline constexpr std::string_view kNumberTooLong = "Number 5 characters max";
-inline constexpr std::string_view kCannotSave = "Entry can't hold \" with a comma or leading blank";
+// Without a double quote every typed entry has a line form in the register
+// file, so the quote is what the user must take out.
+inline constexpr std::string_view kCannotSave = "Entry can't be saved with \" in it";
 
 // An empty subaccount becomes "*", an empty account a blank (it then counts in
 // no account); name, account and subaccount are cut to their widths. Date,

@@ -184,6 +184,9 @@ void store(Session& s, int slot, const TypedEntry& entry) {
 
 }  // namespace
 
+// count and nextIndex move with every stored entry, so when the screen ends
+// (an empty date, slot 900 stored, or an error) they already stand at the
+// last stored slot and the one after it.
 void entryInput(Session& s) {
   Console& con = s.console;
   for (int slot = s.reg.nextIndex; slot <= RegisterCapacity; ++slot) {

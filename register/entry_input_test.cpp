@@ -377,7 +377,7 @@ TEST_F(EntryInputTest, EntryTheFileCannotKeepIsAskedAgain) {
   // register file gives that back.
   EXPECT_FALSE(run(entry("01-05", "7", "Joe \"Big\"", "a", "", "\"1,5\"")));
   EXPECT_EQ(h.io.line(12), "Amount $? \"1,5\"");
-  EXPECT_EQ(h.io.line(13), "Entry can't hold \" with a comma or leading blank");
+  EXPECT_EQ(h.io.line(13), "Entry can't be saved with \" in it");
   EXPECT_EQ(h.io.line(14), "ENTRY #  1");
   EXPECT_EQ(h.io.line(15), "<ENTER> to return to menu");
   EXPECT_EQ(h.io.line(16), "");
