@@ -91,13 +91,16 @@ void changeEntry(Session& s) {
   con.endLine();
   for (;;) {
     s.reg.setRecord(position, buildRecord(askFields(con)));
+    // Set with the write, not at the confirmation: an amount that overflows
+    // when the new line is shown ends the command here, and the changed entry
+    // must still make the exit warn.
+    s.state.status = StatusText::ItemChanged;
     con.printText("CORRECTED");
     con.endLine();
     printEntry(s, position);
     con.printText("Is this correct?  (Y/n)");
     con.endLine();
     if (KeyChooser(s).askYesNo() == YesNo::Yes) {
-      s.state.status = StatusText::ItemChanged;
       return;
     }
   }

@@ -179,9 +179,9 @@ TEST_F(ChangeEntryTest, CutsAndEmptyAccount) {
 
 TEST_F(ChangeEntryTest, NoAnswerKeepsTheWrittenRecordAndAsksTheFieldsAgain) {
   EXPECT_FALSE(run("1013{Enter}" + fields("02-02", "7", "First Try", "a", "", "1") + "n"));
-  // Written before the question; the status waits for the answer Y.
+  // Written before the question, and from then on the entry counts as changed.
   EXPECT_EQ(reg.record(1), "02-02    7 FIRST TRY                 A* 1");
-  EXPECT_EQ(h.session.state.status, StatusText::FileLoaded);
+  EXPECT_EQ(h.session.state.status, StatusText::ItemChanged);
   EXPECT_EQ(h.io.line(14), "Is this correct?  (Y/n)");
   EXPECT_EQ(h.io.line(15), "No");
   EXPECT_EQ(h.io.line(16), "DATE ?");  // no header again
@@ -223,6 +223,16 @@ TEST_F(ChangeEntryTest, FindsTheEntryAtItsPositionAfterItMoved) {
   reg.exchange(1, 6);
   EXPECT_FALSE(run("1013{Enter}"));
   EXPECT_EQ(h.io.line(5), "CORRECTED ENTRY #  6");
+}
+
+// The new line is shown after it is written; when its amount overflows there,
+// the command ends with the entry already changed, and exit must still warn.
+TEST_F(ChangeEntryTest, ChangedEntryCountsAsChangedWhenShowingItFails) {
+  h.io.keys.type("1013{Enter}" + fields("01-05", "101", "3M COMPANY", "A", "", "1E50"));
+  EXPECT_THROW(changeEntry(h.session), ErrorCondition);
+  EXPECT_EQ(reg.record(1), buildRecord("01-05", "101", "3M COMPANY", "A", "*", "1E50"));
+  EXPECT_EQ(h.session.state.status, StatusText::ItemChanged);
+  expectCountersUnchanged();
 }
 
 }  // namespace
