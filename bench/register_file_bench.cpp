@@ -34,7 +34,8 @@ class MemoryDisk : public Disk {
 // A directory of its own, removed at the end.
 struct ScratchDirectory {
   ScratchDirectory() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "meridux-bench-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "meridux-bench-XXXXXX").string();
     path = ::mkdtemp(pattern.data());
   }
   ~ScratchDirectory() { std::filesystem::remove_all(path); }
@@ -49,9 +50,9 @@ void fillRegister(Session& s) {
   for (int i = 1; i <= RegisterCapacity; ++i) {
     const bool deposit = i % 10 == 0;
     const std::string name = i % 25 == 0 ? "Smith, John" : "Grocery Mart " + std::to_string(i);
-    s.reg.setRecord(i, buildRecord("01-" + std::to_string(10 + i % 18), std::to_string(100 + i),
-                                   name, deposit ? "d" : "a", "*",
-                                   std::to_string(i * 7 % 5000) + ".25"));
+    s.reg.setRecord(i,
+                    buildRecord("01-" + std::to_string(10 + i % 18), std::to_string(100 + i), name,
+                                deposit ? "d" : "a", "*", std::to_string(i * 7 % 5000) + ".25"));
   }
   s.reg.count = RegisterCapacity;
   s.reg.nextIndex = RegisterCapacity + 1;

@@ -22,7 +22,7 @@ TEST(ListingCellTest, EighteenCharactersANameItsExtensionAndTheDirectoryMark) {
       {{"ALTACCT.HOM", false}, "ALTACCT .HOM      "},
       {{"X.HOM", true}, "X       .HOM<DIR> "},
       {{"A.B", false}, "A       .B        "},
-      // Longer than the described file system allows: nothing is cut.
+      // Longer than an eight-and-three name: nothing is cut.
       {{"LONGERNAME.HOM", false}, "LONGERNAME.HOM      "},
   };
   for (const auto& [entry, cell] : cases) {

@@ -114,7 +114,8 @@ std::string PosixDisk::readFile(const std::string& path) {
   return bytes;
 }
 
-int PosixDisk::createNewFile(const std::string& directory, const std::string& name,
+int PosixDisk::createNewFile(const std::string& directory,
+                             const std::string& name,
                              std::string& created) {
   // A hidden name, which the *.HOM listing never shows; a second try gets a
   // fresh name should a crashed run have left one behind.
@@ -245,8 +246,8 @@ std::vector<DirectoryEntry> PosixDisk::findEntries(std::string_view pattern) {
       continue;
     }
     struct stat st {};
-    const bool isDir = ::fstatat(::dirfd(dir.get()), name.c_str(), &st, 0) == 0 &&
-                       S_ISDIR(st.st_mode);
+    const bool isDir =
+        ::fstatat(::dirfd(dir.get()), name.c_str(), &st, 0) == 0 && S_ISDIR(st.st_mode);
     found.push_back({name, isDir});
   }
   return found;

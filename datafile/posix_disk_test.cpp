@@ -109,8 +109,8 @@ TEST_F(PosixDiskTest, ReplaceCreatesAndReplacesLeavingNothingElse) {
 
 TEST_F(PosixDiskTest, ReplaceKeepsTheOldFilesPermissions) {
   dir.write("A.HOM", "old");
-  std::filesystem::permissions(at("A.HOM"), std::filesystem::perms::owner_read |
-                                                std::filesystem::perms::owner_write);
+  std::filesystem::permissions(
+      at("A.HOM"), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   disk.replaceFile("A.HOM", "new");
   EXPECT_EQ(std::filesystem::status(at("A.HOM")).permissions() & std::filesystem::perms::all,
             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
@@ -230,8 +230,8 @@ struct FaultySave {
     s.state.fileDate = "01-01-1990";
     s.state.status = StatusText::NewData;
     for (int i = 1; i <= 10; ++i) {
-      s.reg.setRecord(i, buildRecord("01-05", std::to_string(100 + i), "Grocery, Mart", "a", "*",
-                                     "25.00"));
+      s.reg.setRecord(
+          i, buildRecord("01-05", std::to_string(100 + i), "Grocery, Mart", "a", "*", "25.00"));
     }
     s.reg.count = 10;
     s.reg.nextIndex = 11;
@@ -280,7 +280,7 @@ TEST(SaveFaultTest, EveryFailingCallLeavesTheOldFileOrTheNewOneAndNoOther) {
     for (const auto& [call, count] : callsInASave) {
       for (int n = 1; n <= count; ++n) {
         SCOPED_TRACE(::testing::Message() << "call " << static_cast<int>(call) << " #" << n
-                                        << (withOldFile ? " over an old file" : " new file"));
+                                          << (withOldFile ? " over an old file" : " new file"));
         FaultySave run(withOldFile);
         run.disk.failAt(call, n, errnoFor.at(call));
         const std::optional<ErrorCode> raised = run.save();
@@ -288,8 +288,8 @@ TEST(SaveFaultTest, EveryFailingCallLeavesTheOldFileOrTheNewOneAndNoOther) {
         // The sequence: open the new file, write, fsync, close, rename; then
         // open, fsync and close the directory. Nothing before the rename may
         // fail and still put the new file in place.
-        const bool afterRename = n == 2 && (call == Call::Open || call == Call::Fsync ||
-                                            call == Call::Close);
+        const bool afterRename =
+            n == 2 && (call == Call::Open || call == Call::Fsync || call == Call::Close);
         EXPECT_EQ(run.disk.renamed(), afterRename);
         EXPECT_EQ(raised.has_value(), !(call == Call::Close && n == 2));
         const std::vector<std::string> expectedNames =

@@ -15,8 +15,8 @@ constexpr std::string_view kFixedNames[] = {kMainAccountFile, kAlternateAccountF
                                             kEmergencyFile};
 constexpr std::string_view kEnterKey = "\r";
 
-// The file system of the described machine takes eight characters before the
-// extension, and none of these.
+// Data files keep to eight-and-three names: eight characters before the
+// extension, and none of these, so that they stay portable to such disks.
 constexpr std::string_view kForbiddenInName = "\"+,:;<=>[]|.*?\\";
 constexpr std::size_t kMaxNameLength = 8;
 
@@ -135,8 +135,8 @@ std::optional<std::string> chooseDataFile(Session& s, bool allowAbandon) {
   con.endLine();
   con.printText("");
   con.endLine();
-  const std::string validKeys = allowAbandon ? std::string("1234") + std::string(kEnterKey)
-                                             : std::string("1234");
+  const std::string validKeys =
+      allowAbandon ? std::string("1234") + std::string(kEnterKey) : std::string("1234");
   const int choice = KeyChooser(s).choose(validKeys, ChooserPrompt::With);
   if (choice == 5) {
     return std::nullopt;

@@ -27,9 +27,9 @@ void saveDataFile(Session& s);
 std::optional<std::string> chooseDataFile(Session& s, bool allowAbandon);
 
 // The path handed to the disk for a chosen name: directories as typed, the
-// file's own name upper-cased. Raises Bad file name for a name the file
-// system of the described machine would refuse, and Device unavailable for a
-// drive letter.
+// file's own name upper-cased. Raises Bad file name for a name that an
+// eight-and-three file system would refuse, and Device unavailable for a
+// drive letter, which names no unit here.
 std::string diskPathFor(std::string_view chosenName);
 
 // Whether a line of a data file can keep this text through saving and

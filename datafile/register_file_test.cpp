@@ -50,10 +50,11 @@ TEST(DiskPathTest, OnlyTheFilesOwnNameIsUpperCased) {
 
 TEST(DiskPathTest, BadFileNames) {
   const std::string bad[] = {
-      ".HOM", "123456789.HOM", "JUNE.HOM.HOM", "a*.HOM", "a?.HOM", "a\".HOM", "a+.HOM",
-      "a,b.HOM", "a;.HOM", "a<.HOM", "a=.HOM", "a>.HOM", "a[.HOM", "a].HOM", "a|.HOM",
-      "a\\b.HOM", "a\x01.HOM", "a\x7f.HOM", "sub/.HOM", "sub/123456789.HOM", "ab:june.HOM",
-      "sub/a:june.HOM", "june", "\0a.HOM"s,
+      ".HOM",        "123456789.HOM",  "JUNE.HOM.HOM", "a*.HOM",   "a?.HOM",
+      "a\".HOM",     "a+.HOM",         "a,b.HOM",      "a;.HOM",   "a<.HOM",
+      "a=.HOM",      "a>.HOM",         "a[.HOM",       "a].HOM",   "a|.HOM",
+      "a\\b.HOM",    "a\x01.HOM",      "a\x7f.HOM",    "sub/.HOM", "sub/123456789.HOM",
+      "ab:june.HOM", "sub/a:june.HOM", "june",         "\0a.HOM"s,
   };
   for (const std::string& name : bad) {
     EXPECT_EQ(raisedBy([&] { diskPathFor(name); }), ErrorCode::BadFileName) << name;
@@ -70,14 +71,14 @@ TEST(FileCanHoldTest, WhatNoLineFormKeeps) {
   const std::pair<std::string, bool> cases[] = {
       {"01-05  101 GROCERY MART              A* 25.00", true},
       {"", true},
-      {"01-05      SMITH, JOHN               A* 1", true},    // written quoted
-      {"   -5      LEADING BLANKS            A* 1", true},    // written quoted
-      {"\t", true},                                           // written quoted
-      {"01-05      O\"BRIEN                  A* 1", true},    // plain: a quote inside
-      {"01-05      O\"BRIEN, P               A* 1", false},   // needs quotes, holds one
-      {" 1-05      O\"BRIEN                  A* 1", false},   // needs quotes, holds one
-      {"\"1-05      NAME                     A* 1", false},   // would read as quoted
-      {buildRecord("01-05", "", "O\"Brien", "a", "*", ""), true},  // loses column 40 only
+      {"01-05      SMITH, JOHN               A* 1", true},          // written quoted
+      {"   -5      LEADING BLANKS            A* 1", true},          // written quoted
+      {"\t", true},                                                 // written quoted
+      {"01-05      O\"BRIEN                  A* 1", true},          // plain: a quote inside
+      {"01-05      O\"BRIEN, P               A* 1", false},         // needs quotes, holds one
+      {" 1-05      O\"BRIEN                  A* 1", false},         // needs quotes, holds one
+      {"\"1-05      NAME                     A* 1", false},         // would read as quoted
+      {buildRecord("01-05", "", "O\"Brien", "a", "*", ""), true},   // loses column 40 only
       {buildRecord("01-05", "", "O\"Brien", " ", " ", ""), false},  // codes need quotes
       {"01-05 A\r", false},
       {"01-05 A\n", false},
@@ -103,8 +104,14 @@ struct Snapshot {
 };
 
 Snapshot snapshot(const Session& s) {
-  Snapshot snap{{}, s.reg.count, s.reg.nextIndex, s.reg.lastCheckNumber,
-                s.reg.lastDepositNumber, s.state.fileDate, s.state.balance, s.state.status};
+  Snapshot snap{{},
+                s.reg.count,
+                s.reg.nextIndex,
+                s.reg.lastCheckNumber,
+                s.reg.lastDepositNumber,
+                s.state.fileDate,
+                s.state.balance,
+                s.state.status};
   for (int i = 1; i <= RegisterCapacity; ++i) {
     snap.entries.push_back(s.reg.record(i));
   }
@@ -336,8 +343,7 @@ TEST(SaveLoadTest, ATypedPathKeepsItsDirectoriesAsTyped) {
 // A field's value as the typed fields can give it: plain (no comma, no
 // blank at either end, no quote first) or quoted (anything but a quote).
 std::string randomField(std::mt19937& rng, std::size_t maxLength) {
-  static const std::string plain =
-      "abcxyzABCXYZ0123456789-./$#&'()!?@*{}~\"\x81\x82\xa4\xe1\xff";
+  static const std::string plain = "abcxyzABCXYZ0123456789-./$#&'()!?@*{}~\"\x81\x82\xa4\xe1\xff";
   static const std::string quoted = "abcXYZ0189-./$ ,,  \x81\xe1";
   std::uniform_int_distribution<std::size_t> length(0, maxLength);
   const std::size_t n = length(rng);
@@ -368,9 +374,15 @@ std::string randomRecord(std::mt19937& rng) {
   std::uniform_int_distribution<std::size_t> pickAccount(0, account.size() - 1);
   std::string number;
   switch (std::uniform_int_distribution<int>(0, 2)(rng)) {
-    case 0: number = formatStr(static_cast<float>(rng() % 99999)); break;  // a sequence number
-    case 1: number = ""; break;
-    default: number = randomField(rng, 5); break;
+    case 0:
+      number = formatStr(static_cast<float>(rng() % 99999));
+      break;  // a sequence number
+    case 1:
+      number = "";
+      break;
+    default:
+      number = randomField(rng, 5);
+      break;
   }
   std::string sub = randomField(rng, 1);
   return buildRecord(randomField(rng, 5), number, randomField(rng, 25),

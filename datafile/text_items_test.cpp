@@ -43,11 +43,13 @@ TEST(TextItemTest, ReadsItemsByTheRules) {
       {"an unclosed quote runs to the end", "\"abc", {"abc"}},
       {"empty line and line of blanks", "\r\n   \r\nx", {"", "", "x"}},
       {"bytes of value 0 are dropped", "a\0b\r\n"s, {"ab"}},
-      {"Ctrl-Z ends the file", "a\r\n\x1a"
-                               "b\r\n",
+      {"Ctrl-Z ends the file",
+       "a\r\n\x1a"
+       "b\r\n",
        {"a"}},
-      {"Ctrl-Z inside an item", "ab\x1a"
-                                "cd",
+      {"Ctrl-Z inside an item",
+       "ab\x1a"
+       "cd",
        {"ab"}},
       {"a carriage return alone ends an item", "a\rb", {"a", "b"}},
       {"a line feed alone ends an item", "a\nb\n", {"a", "b"}},
@@ -69,8 +71,9 @@ TEST(TextItemTest, ReadsItemsByTheRules) {
 }
 
 TEST(TextItemTest, NothingButBlanksLeftIsInputPastEndOfFile) {
-  for (const std::string& bytes : {""s, "   "s, "\x1a"
-                                                  "abc"s}) {
+  for (const std::string& bytes : {""s, "   "s,
+                                   "\x1a"
+                                   "abc"s}) {
     ItemReader in(bytes);
     EXPECT_EQ(raisedBy([&] { readTextItem(in); }), ErrorCode::InputPastEndOfFile);
     ItemReader numbers(bytes);

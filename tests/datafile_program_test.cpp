@@ -115,10 +115,8 @@ TEST_F(DataFileProgramTest, BadNamesWriteNothingAndSayNothing) {
   h.addEntries({kGrocery});
   h.session.state.status = StatusText::NewData;
   const std::pair<const char*, const char*> cases[] = {
-      {"cY4JUNE.HOM{Enter}", "JUNE.HOM.HOM"},
-      {"cY4{Enter}", ".HOM"},
-      {"cY4toolongname{Enter}", "toolongname.HOM"},
-      {"cY4a*{Enter}", "a*.HOM"},
+      {"cY4JUNE.HOM{Enter}", "JUNE.HOM.HOM"},       {"cY4{Enter}", ".HOM"},
+      {"cY4toolongname{Enter}", "toolongname.HOM"}, {"cY4a*{Enter}", "a*.HOM"},
       {"cY4A:JUNE{Enter}", "A:JUNE.HOM"},
   };
   for (const auto& [keys, shown] : cases) {
@@ -177,7 +175,7 @@ TEST_F(DataFileProgramTest, OnlyCountEntriesAreReadAndTheLastLineNeedsNoLineEnd)
   const std::string head = "01-02-1990\r\n 0 \r\n 0 \r\n 0 \r\n 2 \r\n";
   const std::string files[] = {
       head + kGrocery + "\r\n" + kPaycheck + "\r\n",
-      head + kGrocery + "\r\n" + kPaycheck,                                  // no line end
+      head + kGrocery + "\r\n" + kPaycheck,                                 // no line end
       head + kGrocery + "\r\n" + kPaycheck + "\r\nEXTRA 1\r\nEXTRA 2\r\n",  // more lines
   };
   for (const std::string& bytes : files) {
@@ -214,8 +212,8 @@ TEST_F(DataFileProgramTest, TheListingThroughTheMenu) {
   ASSERT_TRUE(h.runMenu("l"));
   EXPECT_EQ(line(1), "Directory listing of data files available for this program:");
   EXPECT_EQ(line(2), std::filesystem::canonical(h.dir.path()).string());
-  for (const char* cell : {"MAINACCT.HOM      ", "ALTACCT .HOM      ", "JUNE    .HOM      ",
-                           "X       .HOM<DIR> "}) {
+  for (const char* cell :
+       {"MAINACCT.HOM      ", "ALTACCT .HOM      ", "JUNE    .HOM      ", "X       .HOM<DIR> "}) {
     EXPECT_NE(h.io.fullLine(3).find(cell), std::string::npos) << cell;
   }
   EXPECT_EQ(line(4), "");
@@ -257,8 +255,8 @@ std::string withLineEnds(const std::string& crlf, int style) {
 }
 
 TEST(LineEndTest, ARegisterFileWithLineFeedsLoadsAsItsTwin) {
-  const std::string crlf = "01-02-1990\r\n 1234.56 \r\n 102 \r\n 7 \r\n 2 \r\n" + kGrocery + "\r\n" +
-                           "\"" + buildRecord(" 1-5", "", "Smith, John", "a", "*", "1") +
+  const std::string crlf = "01-02-1990\r\n 1234.56 \r\n 102 \r\n 7 \r\n 2 \r\n" + kGrocery +
+                           "\r\n" + "\"" + buildRecord(" 1-5", "", "Smith, John", "a", "*", "1") +
                            "\"\r\n";
   auto loaded = [](const std::string& bytes) {
     auto run = std::make_unique<ProgramHarness>();

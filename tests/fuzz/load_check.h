@@ -5,8 +5,8 @@
 // the state as they were, or gives a register that saves to a file which
 // loads and saves again to the same bytes.
 
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,8 +45,14 @@ struct Memory {
 };
 
 inline Memory memoryOf(const Session& s) {
-  Memory m{{}, s.reg.count, s.reg.nextIndex, s.reg.lastCheckNumber, s.reg.lastDepositNumber,
-           s.state.fileDate, s.state.balance, s.state.status};
+  Memory m{{},
+           s.reg.count,
+           s.reg.nextIndex,
+           s.reg.lastCheckNumber,
+           s.reg.lastDepositNumber,
+           s.state.fileDate,
+           s.state.balance,
+           s.state.status};
   for (int i = 1; i <= RegisterCapacity; ++i) {
     m.entries.push_back(s.reg.record(i));
   }

@@ -28,13 +28,16 @@ void runOne(const std::string& input) {
 }
 
 std::string mutate(std::string input, std::mt19937& rng) {
-  static const std::string pieces[] = {"\r\n", "\n", "\r", ",", "\"", " ", "\t", "\x1a",
-                                       std::string(1, '\0'), "900", "901", "-1", "2.5", "1E50"};
+  static const std::string pieces[] = {
+      "\r\n", "\n",  "\r", ",",   "\"",  " ", "\t", "\x1a", std::string(1, '\0'),
+      "900",  "901", "-1", "2.5", "1E50"};
   const int edits = 1 + static_cast<int>(rng() % 4);
   for (int e = 0; e < edits; ++e) {
     const std::size_t at = input.empty() ? 0 : rng() % (input.size() + 1);
     switch (rng() % 4) {
-      case 0: input.insert(at, pieces[rng() % std::size(pieces)]); break;
+      case 0:
+        input.insert(at, pieces[rng() % std::size(pieces)]);
+        break;
       case 1:
         if (at < input.size()) {
           input.erase(at, 1 + rng() % 8);
@@ -45,7 +48,9 @@ std::string mutate(std::string input, std::mt19937& rng) {
           input[at] = static_cast<char>(rng());
         }
         break;
-      default: input.insert(at, 1, static_cast<char>(rng())); break;
+      default:
+        input.insert(at, 1, static_cast<char>(rng()));
+        break;
     }
   }
   return input;
