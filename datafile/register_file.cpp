@@ -1,6 +1,7 @@
 #include "datafile/register_file.h"
 
 #include <cmath>
+#include <functional>
 #include <utility>
 
 #include "console/error_code.h"
@@ -154,6 +155,49 @@ std::optional<std::string> chooseDataFile(Session& s, bool allowAbandon) {
   return name;
 }
 
+DataFileHeader readDataFile(std::string bytes,
+                            Register& reg,
+                            const std::function<void(int)>& progress) {
+  ItemReader in(std::move(bytes));
+  DataFileHeader header;
+  header.fileDate = readTextItem(in);
+  header.balance = readNumberItem(in);
+  reg.lastCheckNumber = readNumberItem(in);
+  reg.lastDepositNumber = readNumberItem(in);
+  const float count = readEntryCount(in);
+  for (int i = 1; static_cast<float>(i) <= count; ++i) {
+    if (i > RegisterCapacity) {
+      raise(ErrorCode::SubscriptOutOfRange);
+    }
+    reg.setRecord(i, readTextItem(in));
+    if (progress) {
+      progress(i);
+    }
+  }
+  reg.count = static_cast<int>(count);
+  reg.nextIndex = reg.count + 1;
+  return header;
+}
+
+std::string dataFileBytes(std::string_view fileDate,
+                          float balance,
+                          const Register& reg,
+                          const std::function<void(int)>& progress) {
+  std::string bytes;
+  writeHeldLine(bytes, fileDate);
+  writeNumberLine(bytes, balance);
+  writeNumberLine(bytes, reg.lastCheckNumber);
+  writeNumberLine(bytes, reg.lastDepositNumber);
+  writeNumberLine(bytes, static_cast<float>(reg.count));
+  for (int i = 1; i <= reg.count; ++i) {
+    writeHeldLine(bytes, reg.record(i));
+    if (progress) {
+      progress(i);
+    }
+  }
+  return bytes;
+}
+
 void loadDataFile(Session& s) {
   Console& con = s.console;
   con.clear();
@@ -163,28 +207,15 @@ void loadDataFile(Session& s) {
   KeyChooser(s).confirmAreYouSure();
   const std::string name = *chooseDataFile(s, false);
 
-  ItemReader in(s.disk.readFile(diskPathFor(name)));
   // Read into a copy, so that a file that fails part-way changes nothing.
   // Slots above the new count keep what they held, as a load leaves them.
   Register staged = s.reg;
-  std::string fileDate = readTextItem(in);
-  const float balance = readNumberItem(in);
-  staged.lastCheckNumber = readNumberItem(in);
-  staged.lastDepositNumber = readNumberItem(in);
-  const float count = readEntryCount(in);
-  for (int i = 1; static_cast<float>(i) <= count; ++i) {
-    if (i > RegisterCapacity) {
-      raise(ErrorCode::SubscriptOutOfRange);
-    }
-    staged.setRecord(i, readTextItem(in));
+  DataFileHeader header = readDataFile(s.disk.readFile(diskPathFor(name)), staged, [&con](int i) {
     showProgress(con, "  Reading entry #", i);
-  }
-  staged.count = static_cast<int>(count);
-  staged.nextIndex = staged.count + 1;
-
+  });
   s.reg = std::move(staged);
-  s.state.fileDate = std::move(fileDate);
-  s.state.balance = balance;
+  s.state.fileDate = std::move(header.fileDate);
+  s.state.balance = header.balance;
   s.state.status = StatusText::FileLoaded;
 }
 
@@ -213,16 +244,9 @@ void saveDataFile(Session& s) {
   con.endLine();
 
   const std::string path = diskPathFor(*name);
-  std::string bytes;
-  writeHeldLine(bytes, s.state.systemDate);
-  writeNumberLine(bytes, s.state.balance);
-  writeNumberLine(bytes, reg.lastCheckNumber);
-  writeNumberLine(bytes, reg.lastDepositNumber);
-  writeNumberLine(bytes, static_cast<float>(reg.count));
-  for (int i = 1; i <= reg.count; ++i) {
-    writeHeldLine(bytes, reg.record(i));
+  const std::string bytes = dataFileBytes(s.state.systemDate, s.state.balance, reg, [&con](int i) {
     showProgress(con, "  Recording entry #", i);
-  }
+  });
   s.disk.replaceFile(path, bytes);
   // Only a save that is complete on the disk counts as saved.
   s.state.fileDate = s.state.systemDate;

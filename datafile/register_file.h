@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +14,26 @@ inline constexpr std::string_view kMainAccountFile = "MAINACCT.HOM";
 inline constexpr std::string_view kAlternateAccountFile = "ALTACCT.HOM";
 inline constexpr std::string_view kEmergencyFile = "EMERG.HOM";
 inline constexpr std::string_view kDataFileExtension = ".HOM";
+
+// What a data file holds besides the register.
+struct DataFileHeader {
+  std::string fileDate;
+  float balance = 0.0f;
+};
+
+// Reads the items of a data file's bytes into a register (its counters,
+// count and records 1 to count; slots above stay as they were) and returns the
+// file date and balance. progress(i) follows each entry read. Raises as a
+// load does; on a failure the register may hold part of the file, so callers
+// read into a copy.
+DataFileHeader readDataFile(std::string bytes,
+                            Register& reg,
+                            const std::function<void(int)>& progress = {});
+// The bytes of a data file for the register; progress(i) follows each entry.
+std::string dataFileBytes(std::string_view fileDate,
+                          float balance,
+                          const Register& reg,
+                          const std::function<void(int)>& progress = {});
 
 // Command B: replaces the register and the file's part of the state with a
 // data file. A load that fails changes nothing but the file name.
