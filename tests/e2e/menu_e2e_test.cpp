@@ -121,5 +121,25 @@ TEST_F(MenuE2E, WithoutAConfigurationFileTheReportEndsTheProgram) {
   EXPECT_NE(tmux_->deadStatus(), 0);
 }
 
+// The terminal's extended keys reach the line editor of a typed field.
+TEST_F(MenuE2E, ExtendedKeysEditTheDateField) {
+  writeConfig();
+  start();
+  ASSERT_TRUE(tmux_->waitFor("clock/calendar card. ?")) << tmux_->capture();
+  tmux_->sendText("1-15-1990");
+  // Home then overwrite; End; Left twice and insert; Delete; Ctrl+Left to
+  // the last word's start and overwrite.
+  tmux_->sendKeys({"Home"});
+  tmux_->sendText("0");
+  tmux_->sendKeys({"End", "Left", "Left", "IC"});
+  tmux_->sendText("X");
+  tmux_->sendKeys({"DC", "C-Left"});
+  tmux_->sendText("2");
+  ASSERT_TRUE(tmux_->waitFor("? 0-15-29X0")) << tmux_->capture();
+  tmux_->sendKeys({"Enter"});
+  ASSERT_TRUE(tmux_->waitFor(kMenuChoice)) << tmux_->capture();
+  EXPECT_EQ(row(3), "System Date: 0-15-29X0         File Date:");
+}
+
 }  // namespace
 }  // namespace meridux::e2e
