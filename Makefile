@@ -4,7 +4,14 @@ BUILD := build
 ASAN_BUILD := build-asan
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps build run test test-unit test-asan bench clean format
+BENCH_BUILD := build-bench
+# The headless benchmarks of a full register: load, save, sort, the listings
+# and the summary. `make bench BENCH_FILTER=.` runs every benchmark.
+BENCH_FILTER ?= 900|List|Summary
+# Where `make install` puts the program; DESTDIR is honoured as well.
+PREFIX ?= /usr/local
+
+.PHONY: all deps build run test test-unit test-asan bench install clean format
 
 all: build
 
@@ -41,13 +48,22 @@ test-asan: deps
 
 test: test-unit test-asan
 
+# The end-to-end session needs GNU time for the peak memory.
+bench: PACKAGES += time
 bench: deps
-	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DMERIDUX_BENCH=ON
-	cmake --build build-bench -j $(JOBS) --target meridux_bench
-	./build-bench/meridux_bench
+	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DMERIDUX_BENCH=ON
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target meridux_bench meridux
+	$(BENCH_BUILD)/meridux_bench --benchmark_filter='$(BENCH_FILTER)'
+	bench/session_e2e.sh $(BENCH_BUILD)/meridux
+
+# Builds only what is installed, then installs it under PREFIX.
+install: deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(BUILD) -j $(JOBS) --target meridux_installed_programs
+	cmake --install $(BUILD) --prefix $(PREFIX)
 
 format:
 	find console menus register datafile reports app tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) build-bench
+	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD)

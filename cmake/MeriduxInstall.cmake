@@ -1,0 +1,30 @@
+# `make install` (cmake --install) puts the program, its manual page and the
+# sample configuration under the prefix, and a test checks that it does.
+include(GNUInstallDirs)
+
+install(TARGETS meridux RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/doc/meridux.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/demo/MERIDUX.CFG
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/meridux)
+
+# What an install needs built, and no more: `make install` builds this target
+# rather than every test.
+add_custom_target(meridux_installed_programs)
+add_dependencies(meridux_installed_programs meridux)
+
+# The export tool is a target of its own, which may be defined after this file
+# is read, or not at all yet: the rule is decided once the whole directory is.
+# Its manual page is installed with it by whoever writes the page.
+function(meridux_install_export_tool)
+  if(TARGET meridux-export)
+    install(TARGETS meridux-export RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    add_dependencies(meridux_installed_programs meridux-export)
+  endif()
+endfunction()
+cmake_language(DEFER CALL meridux_install_export_tool)
+
+add_test(NAME install.layout
+         COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/tests/install/install_test.sh
+                 ${CMAKE_BINARY_DIR} ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_COMMAND})
+set_tests_properties(install.layout PROPERTIES LABELS install SKIP_RETURN_CODE 77
+                     ENVIRONMENT "LC_ALL=C.UTF-8")
