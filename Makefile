@@ -63,7 +63,7 @@ install: deps
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
 format:
-	find console menus register datafile reports app tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i
+	find console menus register datafile reports app export tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD)

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "console/error_code.h"
+
 namespace meridux {
 
 struct DirectoryEntry {
@@ -22,6 +24,11 @@ class Disk {
   // Puts the bytes in place of the file: the old file stays whole until the
   // new one is complete on the disk.
   virtual void replaceFile(const std::string& path, std::string_view bytes) = 0;
+  // Puts the bytes in a new file, complete on the disk before it appears
+  // under its name; false, with nothing changed, when something of that name
+  // exists already. Never replaces a file. A disk that cannot tell raises
+  // Permission denied.
+  virtual bool createNewFile(const std::string& path, std::string_view bytes);
   // The full path of the current directory.
   virtual std::string currentDirectory() = 0;
   // Entries of the current directory matching a wildcard pattern, in the
@@ -30,5 +37,9 @@ class Disk {
   // Bytes free on the file system that holds the current directory.
   virtual std::uint64_t freeBytes() = 0;
 };
+
+inline bool Disk::createNewFile(const std::string&, std::string_view) {
+  raise(ErrorCode::PermissionDenied);
+}
 
 }  // namespace meridux

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <memory>
 #include <utility>
 
@@ -70,6 +71,22 @@ int PosixDisk::sysRename(const char* from, const char* to) {
   return ::rename(from, to);
 }
 
+int PosixDisk::sysRenameNoReplace(const char* from, const char* to) {
+  if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) {
+    return 0;
+  }
+  // A file system without that rename still has hard links, which never
+  // replace either.
+  if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
+    return -1;
+  }
+  if (::link(from, to) != 0) {
+    return -1;
+  }
+  ::unlink(from);
+  return 0;
+}
+
 std::string PosixDisk::resolve(const std::string& path) const {
   if (!path.empty() && path[0] == '/') {
     return path;
@@ -114,7 +131,7 @@ std::string PosixDisk::readFile(const std::string& path) {
   return bytes;
 }
 
-int PosixDisk::createNewFile(const std::string& directory,
+int PosixDisk::openTemporary(const std::string& directory,
                              const std::string& name,
                              std::string& created) {
   // A hidden name, which the *.HOM listing never shows; a second try gets a
@@ -164,38 +181,28 @@ void PosixDisk::flushDirectory(const std::string& directory) {
   }
 }
 
-void PosixDisk::replaceFile(const std::string& path, std::string_view bytes) {
-  const std::string target = resolve(path);
-  const auto [directory, name] = splitPath(target);
-
-  struct stat old {};
-  const bool replacing = ::stat(target.c_str(), &old) == 0;
-  if (replacing && (!S_ISREG(old.st_mode) || (old.st_mode & 0222) == 0)) {
-    // A directory, a device, or a file its owner made read-only.
-    raise(ErrorCode::PathFileAccessError);
+// Whatever happens, either the new file has its name or its hidden one is gone.
+struct PosixDisk::TemporaryFile {
+  PosixDisk& disk;
+  std::string path;
+  int fd = -1;
+  bool named = false;
+  TemporaryFile(PosixDisk& d, const std::string& directory, const std::string& name) : disk(d) {
+    fd = disk.openTemporary(directory, name, path);
   }
-
-  std::string temporary;
-  int fd = createNewFile(directory, name, temporary);
-  // Whatever happens from here on, either the new file is in place or it is gone.
-  struct Cleanup {
-    PosixDisk& disk;
-    const std::string& path;
-    int& fd;
-    bool renamed = false;
-    ~Cleanup() {
-      if (fd >= 0) {
-        disk.sysClose(fd);
-      }
-      if (!renamed) {
-        ::unlink(path.c_str());
-      }
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+  ~TemporaryFile() {
+    if (fd >= 0) {
+      disk.sysClose(fd);
     }
-  } cleanup{*this, temporary, fd};
-
-  if (replacing) {
-    ::fchmod(fd, old.st_mode & 07777);
+    if (!named) {
+      ::unlink(path.c_str());
+    }
   }
+};
+
+void PosixDisk::writeTemporary(int& fd, std::string_view bytes) {
   writeAll(fd, bytes);
   while (sysFsync(fd) != 0) {
     if (errno != EINTR) {
@@ -207,11 +214,45 @@ void PosixDisk::replaceFile(const std::string& path, std::string_view bytes) {
   if (sysClose(closing) != 0 && errno != EINTR) {
     raiseErrno(errno, true);
   }
-  if (sysRename(temporary.c_str(), target.c_str()) != 0) {
+}
+
+void PosixDisk::replaceFile(const std::string& path, std::string_view bytes) {
+  const std::string target = resolve(path);
+  const auto [directory, name] = splitPath(target);
+
+  struct stat old {};
+  const bool replacing = ::stat(target.c_str(), &old) == 0;
+  if (replacing && (!S_ISREG(old.st_mode) || (old.st_mode & 0222) == 0)) {
+    // A directory, a device, or a file its owner made read-only.
+    raise(ErrorCode::PathFileAccessError);
+  }
+
+  TemporaryFile temporary(*this, directory, name);
+  if (replacing) {
+    ::fchmod(temporary.fd, old.st_mode & 07777);
+  }
+  writeTemporary(temporary.fd, bytes);
+  if (sysRename(temporary.path.c_str(), target.c_str()) != 0) {
     raiseErrno(errno, true);
   }
-  cleanup.renamed = true;
+  temporary.named = true;
   flushDirectory(directory);
+}
+
+bool PosixDisk::createNewFile(const std::string& path, std::string_view bytes) {
+  const std::string target = resolve(path);
+  const auto [directory, name] = splitPath(target);
+  TemporaryFile temporary(*this, directory, name);
+  writeTemporary(temporary.fd, bytes);
+  if (sysRenameNoReplace(temporary.path.c_str(), target.c_str()) != 0) {
+    if (errno == EEXIST) {
+      return false;
+    }
+    raiseErrno(errno, true);
+  }
+  temporary.named = true;
+  flushDirectory(directory);
+  return true;
 }
 
 std::string PosixDisk::currentDirectory() {

@@ -21,6 +21,10 @@ class PosixDisk : public Disk {
   // renames it over the target and flushes the directory. On any failure the
   // target is untouched and the new file is removed.
   void replaceFile(const std::string& path, std::string_view bytes) override;
+  // Writes and flushes the file under a hidden name as replaceFile does, then
+  // gives it its name only where none exists (an atomic rename that does not
+  // replace, or a hard link).
+  bool createNewFile(const std::string& path, std::string_view bytes) override;
   std::string currentDirectory() override;
   std::vector<DirectoryEntry> findEntries(std::string_view pattern) override;
   std::uint64_t freeBytes() override;
@@ -36,9 +40,14 @@ class PosixDisk : public Disk {
   virtual int sysFsync(int fd);
   virtual int sysClose(int fd);
   virtual int sysRename(const char* from, const char* to);
+  // Fails with EEXIST where the target exists.
+  virtual int sysRenameNoReplace(const char* from, const char* to);
 
  private:
-  int createNewFile(const std::string& directory, const std::string& name, std::string& created);
+  struct TemporaryFile;
+  int openTemporary(const std::string& directory, const std::string& name, std::string& created);
+  // The bytes in a hidden file beside the target, flushed and closed.
+  void writeTemporary(int& fd, std::string_view bytes);
   void writeAll(int fd, std::string_view bytes);
   void flushDirectory(const std::string& directory);
 

@@ -3,6 +3,7 @@
 #define NCURSES_NOMACROS
 #include <curses.h>
 
+#include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
 #include <signal.h>
@@ -43,13 +44,28 @@ struct FatalSignalRestore {
 };
 FatalSignalRestore gRestore;
 
-constexpr std::array<int, 4> kFatalSignals = {SIGSEGV, SIGABRT, SIGTERM, SIGHUP};
-std::array<struct sigaction, kFatalSignals.size()> gPreviousActions{};
-std::array<bool, kFatalSignals.size()> gInstalled{};
+// A fault cannot wait for the program's own flow: the terminal is restored in
+// the handler and the signal goes on at once.
+constexpr std::array<int, 2> kFatalSignals = {SIGSEGV, SIGABRT};
+// A request to stop (or the hang-up of the terminal) only leaves a mark; the
+// next wait for a key ends the program's flow, so that unsaved entries can
+// still be written before it ends.
+constexpr std::array<int, 3> kStopSignals = {SIGTERM, SIGHUP, SIGINT};
 
-std::size_t fatalSignalIndex(int signal) {
+constexpr std::size_t kHandledSignals = kFatalSignals.size() + kStopSignals.size() + 1;
+std::array<int, kHandledSignals> gHandled{};
+std::array<struct sigaction, kHandledSignals> gPreviousActions{};
+std::array<bool, kHandledSignals> gInstalled{};
+
+volatile sig_atomic_t gStopSignal = 0;
+// Written by the stop handler so that a wait in poll wakes at once, whenever
+// the signal comes.
+int gWakeRead = -1;
+volatile sig_atomic_t gWakeWrite = -1;
+
+std::size_t handledIndex(int signal) {
   std::size_t i = 0;
-  while (i < kFatalSignals.size() && kFatalSignals[i] != signal) {
+  while (i < gHandled.size() && gHandled[i] != signal) {
     ++i;
   }
   return i;
@@ -66,8 +82,8 @@ extern "C" void restoreTerminalAndDie(int signal, siginfo_t* info, void*) {
   }
   // Hand the signal on to what was there before (the default action, or a
   // sanitizer's report).
-  const std::size_t i = fatalSignalIndex(signal);
-  if (i < kFatalSignals.size()) {
+  const std::size_t i = handledIndex(signal);
+  if (i < gHandled.size()) {
     ::sigaction(signal, &gPreviousActions[i], nullptr);
   }
   // A real fault happens again when the handler returns, now with the
@@ -77,6 +93,25 @@ extern "C" void restoreTerminalAndDie(int signal, siginfo_t* info, void*) {
   }
   ::raise(signal);
 }
+
+extern "C" void noteStopSignal(int signal) {
+  const int saved = errno;
+  if (gStopSignal == 0) {
+    gStopSignal = signal;
+  }
+  const int fd = gWakeWrite;
+  if (fd >= 0) {
+    const char byte = 0;
+    const ssize_t ignored = ::write(fd, &byte, 1);
+    (void)ignored;
+  }
+  errno = saved;
+}
+
+// Writing to a terminal or pipe that has gone fails with EPIPE instead of
+// ending the program. A handler rather than SIG_IGN, so that the spooler the
+// program starts does not inherit an ignored SIGPIPE.
+extern "C" void ignoreBrokenPipe(int) {}
 
 const char* stringCapability(const char* name) {
   const char* value = ::tigetstr(name);
@@ -115,31 +150,113 @@ void prepareFatalSignalRestore() {
   gRestore.length = static_cast<sig_atomic_t>(length);
 }
 
-void installFatalSignalHandlers() {
-  for (std::size_t i = 0; i < kFatalSignals.size(); ++i) {
-    struct sigaction current {};
-    sigaction(kFatalSignals[i], nullptr, &current);
-    // An ignored signal (nohup) stays ignored.
-    if ((current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == SIG_IGN) {
-      gInstalled[i] = false;
-      continue;
-    }
-    struct sigaction action {};
-    action.sa_sigaction = restoreTerminalAndDie;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_SIGINFO | SA_NODEFER;
-    gInstalled[i] = sigaction(kFatalSignals[i], &action, &gPreviousActions[i]) == 0;
+bool installHandler(std::size_t i, int signal, struct sigaction action) {
+  gHandled[i] = signal;
+  struct sigaction current {};
+  sigaction(signal, nullptr, &current);
+  // An ignored signal (nohup) stays ignored.
+  if ((current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == SIG_IGN) {
+    return false;
   }
+  sigemptyset(&action.sa_mask);
+  return sigaction(signal, &action, &gPreviousActions[i]) == 0;
 }
 
-void removeFatalSignalHandlers() {
-  for (std::size_t i = 0; i < kFatalSignals.size(); ++i) {
+void installSignalHandlers() {
+  std::size_t i = 0;
+  for (int signal : kFatalSignals) {
+    struct sigaction action {};
+    action.sa_sigaction = restoreTerminalAndDie;
+    action.sa_flags = SA_SIGINFO | SA_NODEFER;
+    gInstalled[i] = installHandler(i, signal, action);
+    ++i;
+  }
+  for (int signal : kStopSignals) {
+    struct sigaction action {};
+    action.sa_handler = noteStopSignal;
+    action.sa_flags = SA_RESTART;
+    gInstalled[i] = installHandler(i, signal, action);
+    ++i;
+  }
+  struct sigaction action {};
+  action.sa_handler = ignoreBrokenPipe;
+  action.sa_flags = SA_RESTART;
+  gInstalled[i] = installHandler(i, SIGPIPE, action);
+}
+
+void removeSignalHandlers() {
+  for (std::size_t i = 0; i < gHandled.size(); ++i) {
     if (gInstalled[i]) {
-      sigaction(kFatalSignals[i], &gPreviousActions[i], nullptr);
+      sigaction(gHandled[i], &gPreviousActions[i], nullptr);
       gInstalled[i] = false;
     }
   }
   gRestore.length = 0;
+}
+
+void openWakePipe() {
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
+    gWakeRead = fds[0];
+    gWakeWrite = fds[1];
+  }
+}
+
+void closeWakePipe() {
+  const int write = gWakeWrite;
+  gWakeWrite = -1;
+  for (int fd : {gWakeRead, write}) {
+    if (fd >= 0) {
+      ::close(fd);
+    }
+  }
+  gWakeRead = -1;
+}
+
+void drainWakePipe() {
+  char buffer[64];
+  while (gWakeRead >= 0 && ::read(gWakeRead, buffer, sizeof buffer) > 0) {
+  }
+}
+
+// Whether the terminal the screen is drawn on has gone: hung up, or the
+// reading end closed.
+bool outputGone() {
+  pollfd output{STDOUT_FILENO, POLLOUT, 0};
+  if (poll(&output, 1, 0) < 0) {
+    return false;
+  }
+  if ((output.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+    return true;
+  }
+  termios modes{};
+  return tcgetattr(STDOUT_FILENO, &modes) != 0 && errno == EIO;
+}
+
+// From now on nothing is written to the terminal: curses, the fatal-signal
+// restore and the end of the program write to /dev/null instead.
+void silenceOutput() {
+  const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (null >= 0) {
+    ::dup2(null, STDOUT_FILENO);
+    ::close(null);
+  }
+  gRestore.haveShellModes = false;
+}
+
+// Ends the process by the stop signal that came, with its default action, as
+// it would have ended had it not waited for its own flow to unwind.
+[[noreturn]] void endByStopSignal(int signal) {
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  sigaction(signal, &action, nullptr);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  ::raise(signal);
+  std::_Exit(128 + signal);
 }
 
 // ncursesw draws nothing but blanks for non-ASCII without a UTF-8 locale.
@@ -176,7 +293,8 @@ struct NcursesTerminal::Impl {
   int colours = 0;
   std::array<int, 16 * 8> pairs{};
   bool gone = false;
-  int emptyReads = 0;  // readable input that gave nothing, in a row
+  bool silenced = false;  // the terminal's output has gone: nothing is drawn
+  int emptyReads = 0;     // readable input that gave nothing, in a row
 
   void bindTerminalKeys();
   void bindSequence(const char* sequence, const std::string& key);
@@ -187,6 +305,7 @@ struct NcursesTerminal::Impl {
   bool takeInput();
   void handle(const std::vector<KeyEvent>& events);
   bool waitForInput(int milliseconds);
+  [[noreturn]] void end();
 };
 
 // Reads a sequence as the key: through the code curses has for it, or a
@@ -378,38 +497,57 @@ bool NcursesTerminal::Impl::takeInput() {
   return true;
 }
 
-// Waits up to the timeout for input and takes one if it came; true then.
-// Input that is readable yet yields nothing is the end of the terminal.
+// Waits up to the timeout for input or a stop signal and takes one input if
+// it came; true then. Input that is readable yet yields nothing is the end of
+// the terminal.
 bool NcursesTerminal::Impl::waitForInput(int milliseconds) {
-  pollfd input{STDIN_FILENO, POLLIN, 0};
-  const int ready = poll(&input, 1, milliseconds);
+  std::array<pollfd, 2> fds = {pollfd{STDIN_FILENO, POLLIN, 0}, pollfd{gWakeRead, POLLIN, 0}};
+  const nfds_t count = gWakeRead >= 0 ? 2 : 1;
+  const int ready = poll(fds.data(), count, milliseconds);
   if (ready < 0) {
-    // A signal (a resize) ends the wait early; curses reports it on the next read.
+    // A signal (a resize, a stop) ends the wait early; curses reports a resize
+    // on the next read, readKey a stop.
     gone = errno != EINTR && errno != EAGAIN;
     return false;
   }
-  if (ready == 0) {
+  if (count > 1 && fds[1].revents != 0) {
+    drainWakePipe();
+  }
+  if (ready == 0 || fds[0].revents == 0) {
     return false;
   }
   if (takeInput()) {
     return true;
   }
   // At the end of input poll reports it readable for ever and reads give 0.
-  if ((input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 || ++emptyReads >= 3) {
+  if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 || ++emptyReads >= 3) {
     gone = true;
   }
   return false;
 }
 
+// The program's flow ends here: a terminal whose output has gone is written
+// no more.
+void NcursesTerminal::Impl::end() {
+  if (!silenced && outputGone()) {
+    silenced = true;
+    silenceOutput();
+  }
+  throw TerminalGone{};
+}
+
 NcursesTerminal::NcursesTerminal() : impl_(std::make_unique<Impl>()) {
   chooseLocale();
   gRestore.haveShellModes = tcgetattr(gRestore.fd, &gRestore.shellModes) == 0;
-  // Before curses starts: curses puts its own SIGTERM handler only where none
-  // is set, and that one exits with status 1 instead of dying of the signal.
-  installFatalSignalHandlers();
+  // Before curses starts: curses puts its own SIGTERM and SIGINT handlers only
+  // where none is set, and those end the program at once.
+  gStopSignal = 0;
+  openWakePipe();
+  installSignalHandlers();
   impl_->terminal = newterm(nullptr, stdout, stdin);
   if (impl_->terminal == nullptr) {
-    removeFatalSignalHandlers();
+    removeSignalHandlers();
+    closeWakePipe();
     throw std::runtime_error("cannot open the terminal");
   }
   set_term(impl_->terminal);
@@ -431,29 +569,48 @@ NcursesTerminal::NcursesTerminal() : impl_(std::make_unique<Impl>()) {
 }
 
 NcursesTerminal::~NcursesTerminal() {
+  if (!impl_->silenced && outputGone()) {
+    silenceOutput();
+  }
   endwin();
-  removeFatalSignalHandlers();
+  removeSignalHandlers();
   delscreen(impl_->terminal);
+  closeWakePipe();
+  if (const int signal = gStopSignal; signal != 0) {
+    gStopSignal = 0;
+    endByStopSignal(signal);
+  }
 }
 
 void NcursesTerminal::show(Screen& screen) {
   impl_->last = &screen;
+  if (impl_->silenced) {
+    screen.clearDirty();
+    return;
+  }
   impl_->draw(screen);
 }
 
 void NcursesTerminal::beep() {
-  ::beep();
+  if (!impl_->silenced) {
+    ::beep();
+  }
 }
 
 std::string NcursesTerminal::readKey(bool wait) {
   for (;;) {
+    // A stop ends the flow before keys typed ahead: they would start work
+    // that the stop is meant to cut short.
+    if (gStopSignal != 0) {
+      impl_->end();
+    }
     if (!impl_->keys.empty()) {
       std::string key = std::move(impl_->keys.front());
       impl_->keys.pop_front();
       return key;
     }
     if (impl_->gone) {
-      throw TerminalGone{};
+      impl_->end();
     }
     if (impl_->takeInput()) {
       continue;
@@ -463,10 +620,10 @@ std::string NcursesTerminal::readKey(bool wait) {
     if (!impl_->keys.empty()) {
       continue;
     }
-    // Even a look that does not wait checks for the end of the terminal, so
-    // that a loop of looks cannot spin on it for ever.
+    // Even a look that does not wait checks for the end of the terminal and
+    // for a stop, so that a loop of looks cannot spin on either for ever.
     const bool took = impl_->waitForInput(wait ? kWaitMilliseconds : 0);
-    if (!wait && !took && !impl_->gone) {
+    if (!wait && !took && !impl_->gone && gStopSignal == 0) {
       return {};
     }
   }

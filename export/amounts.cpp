@@ -1,0 +1,66 @@
+#include "export/amounts.h"
+
+#include "console/error_code.h"
+#include "console/number_text.h"
+#include "register/entry_record.h"
+
+namespace meridux::exporter {
+
+namespace {
+
+constexpr std::size_t kAmountColumn = 41;
+constexpr std::size_t kAmountWidth = 8;
+
+std::string_view amountColumns(std::string_view record) {
+  return record.size() < kAmountColumn ? std::string_view()
+                                       : record.substr(kAmountColumn - 1, kAmountWidth);
+}
+
+}  // namespace
+
+AmountReading readAmount(std::string_view record) {
+  AmountReading r;
+  const std::string_view text = amountColumns(record);
+  try {
+    r.single = recordAmount(record);
+    r.exact = exactValue(text);
+  } catch (const ErrorCondition& e) {
+    if (e.code() != ErrorCode::Overflow) {
+      throw;
+    }
+    r.problem = AmountReading::Problem::Overflow;
+    r.exact = Decimal();
+    return r;
+  }
+  r.readLength = parseNumberPrefix(text).end;
+  if (r.exact.places() > kMaxJournalPlaces) {
+    r.problem = AmountReading::Problem::TooManyPlaces;
+  }
+  return r;
+}
+
+ExactTotals exactTotals(const Register& reg) {
+  ExactTotals t;
+  for (int i = 1; i <= reg.count; ++i) {
+    const EntryRecord& record = reg.record(i);
+    const char code = recordAccount(record);
+    if (!isAccountCode(code) && code != kBalanceEntryCode) {
+      continue;
+    }
+    const AmountReading amount = readAmount(record);
+    if (amount.problem != AmountReading::Problem::None) {
+      continue;
+    }
+    if (code == kBalanceEntryCode || code == kDepositCode) {
+      t.balance += amount.exact;
+    } else {
+      t.balance -= amount.exact;
+    }
+    if (isAccountCode(code)) {
+      t.accounts[static_cast<std::size_t>(code - 'A')] += amount.exact;
+    }
+  }
+  return t;
+}
+
+}  // namespace meridux::exporter

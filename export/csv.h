@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "export/journal.h"
+#include "register/register.h"
+
+namespace meridux::exporter {
+
+// The register as RFC 4180 CSV in UTF-8, lines ending in CR LF: a header row,
+// then one row per entry in register order with its columns (see
+// EntryColumns) and its amount as the program holds it in single precision,
+// written in the shortest form that reads back as the same value; empty when
+// the program cannot hold it (Overflow).
+ExportOutput writeCsv(const Register& reg);
+
+inline constexpr std::string_view kCsvHeader =
+    "entry,date,item_number,name,account,subaccount,amount_text,amount";
+
+// One field, quoted when it holds a comma, a double quote, a line end or a
+// blank at either end.
+std::string csvField(std::string_view utf8);
+
+}  // namespace meridux::exporter

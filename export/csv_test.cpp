@@ -1,0 +1,97 @@
+#include "export/csv.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "export/testing/journal_fixture.h"
+
+namespace meridux::exporter::testing {
+namespace {
+
+TEST(CsvTest, FieldsAreQuotedWhenTheyMustBe) {
+  const struct {
+    std::string_view field;
+    std::string_view written;
+  } cases[] = {
+      {"PLAIN", "PLAIN"},
+      {"", ""},
+      {"SMITH, JOHN", "\"SMITH, JOHN\""},
+      {"\"Q\"", "\"\"\"Q\"\"\""},
+      {"A\"B", "\"A\"\"B\""},
+      {"LINE\r\nEND", "\"LINE\r\nEND\""},
+      {" LEAD", "\" LEAD\""},
+      {"TRAIL ", "\"TRAIL \""},
+      {"IN SIDE", "IN SIDE"},
+      {"$12;=1+2", "$12;=1+2"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(csvField(c.field), c.written) << c.field;
+  }
+}
+
+TEST(CsvTest, SummaryExampleWholeText) {
+  const ExportOutput out =
+      writeCsv(*registerOf({entry("01-01", "", "Opening balance", "$", "600.00"),
+                            entry("01-05", "1", "Salary", "D", "300.00"),
+                            entry("02-01", "101", "Rent", "A", "200.00")}));
+  EXPECT_EQ(out.text,
+            "entry,date,item_number,name,account,subaccount,amount_text,amount\r\n"
+            "1,01-01,,OPENING BALANCE,$,*,600.00,600\r\n"
+            "2,01-05,1,SALARY,D,*,300.00,300\r\n"
+            "3,02-01,101,RENT,A,*,200.00,200\r\n");
+  EXPECT_TRUE(out.warnings.empty());
+}
+
+// Python's csv module reads every field back as the register holds it; each
+// row comes back as JSON (non-ASCII as \u escapes) for comparison.
+TEST(CsvTest, AStandardReaderGetsEveryFieldBack) {
+  const std::string python = findTool("python3");
+  if (python.empty()) {
+    GTEST_SKIP() << "python3 is not installed: skipped";
+  }
+  const ExportOutput out = writeCsv(*registerOf({
+      entry("01-05", "101", "Smith, John", "A", "25.00"),
+      entry("01-06", "", "\"Quoted\" name", "B", "1E3", "X"),
+      entry("3-7", "#", "Caf\x82 \x9b", "C", "$12"),
+      entry("01-07", "102", "Line\rFeed\n\tx", "D", "-0.10", ","),
+      entry("12/31", "1 2", "  Leading and trailing  ", "E", "1234567.89"),
+      "01-08 SHORT",
+      entry("01-09", "", "Huge", "F", "1E50"),
+      entry("01-10", "", "Tiny", "G", "1E-40"),
+      entry("01-11", "", "Tenth", "H", "0.1", "\""),
+      entry("01-12", "", "Beyond 2^24", "I", "16777217"),
+      entry("01-13", "", "Nine", "J", "12345.678"),
+  }));
+  TempDirectory dir;
+  dir.write("register.csv", out.text);
+  dir.write("read.py",
+            "import csv, json, sys\n"
+            "with open(sys.argv[1], newline='', encoding='utf-8') as f:\n"
+            "    for row in csv.reader(f, strict=True):\n"
+            "        print(json.dumps(row))\n");
+  const ToolRun run =
+      runTool({python, (dir.path() / "read.py").string(), (dir.path() / "register.csv").string()});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::vector<std::string> expected = {
+      R"(["entry", "date", "item_number", "name", "account", "subaccount", "amount_text", "amount"])",
+      R"(["1", "01-05", "101", "SMITH, JOHN", "A", "*", "25.00", "25"])",
+      R"(["2", "01-06", "", "\"QUOTED\" NAME", "B", "X", "1E3", "1000"])",
+      R"(["3", "3-7", "#", "CAF\u00c9 \u00a2", "C", "*", "$12", "0"])",
+      R"(["4", "01-07", "102", "LINE\u266aFEED\u25d9\u25cbX", "D", ",", "-0.10", "-0.1"])",
+      R"(["5", "12/31", "1 2", "  LEADING AND TRAILING", "E", "*", "1234567.89", "1234567"])",
+      R"(["6", "01-08", "SHOR", "", "", "", "", "0"])",
+      R"(["7", "01-09", "", "HUGE", "F", "*", "1E50", ""])",
+      R"(["8", "01-10", "", "TINY", "G", "*", "1E-40", "0.0000000000000000000000000000000000000001"])",
+      R"(["9", "01-11", "", "TENTH", "H", "\"", "0.1", "0.1"])",
+      R"(["10", "01-12", "", "BEYOND 2^24", "I", "*", "16777217", "16777216"])",
+      R"(["11", "01-13", "", "NINE", "J", "*", "12345.678", "12345.67"])",
+  };
+  EXPECT_EQ(linesOf(run.out), expected) << out.text;
+  ASSERT_EQ(out.warnings.size(), 1u);
+  EXPECT_EQ(out.warnings[0], "amounts the program cannot hold (Overflow), left empty: 1 entry");
+}
+
+}  // namespace
+}  // namespace meridux::exporter::testing

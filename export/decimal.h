@@ -1,0 +1,56 @@
+#pragma once
+
+#include <compare>
+#include <string>
+#include <string_view>
+
+namespace meridux::exporter {
+
+// An exact signed decimal number of any size: a whole coefficient and the
+// number of its digits that stand after the point. Sums of amount texts are
+// worked out in it, so that a journal's totals are those of the texts
+// themselves rather than of their single-precision values.
+class Decimal {
+ public:
+  Decimal() = default;
+
+  // The value of a whole number of decimal digits (leading zeros allowed)
+  // times 10^exponent.
+  static Decimal fromDigits(bool negative, std::string_view digits, long long exponent);
+  // A plain decimal text: optional "-" or "+", digits, optionally "." and
+  // more digits. Anything else gives false.
+  static bool parse(std::string_view text, Decimal& out);
+
+  bool isZero() const { return digits_.empty(); }
+  bool isNegative() const { return negative_; }
+  // Digits after the point in the shortest exact form.
+  int places() const { return places_; }
+
+  Decimal operator-() const;
+  Decimal& operator+=(const Decimal& other);
+  Decimal& operator-=(const Decimal& other) { return *this += -other; }
+  friend Decimal operator+(Decimal a, const Decimal& b) { return a += b; }
+  friend Decimal operator-(Decimal a, const Decimal& b) { return a -= b; }
+  friend bool operator==(const Decimal&, const Decimal&) = default;
+  friend std::strong_ordering operator<=>(const Decimal& a, const Decimal& b);
+
+  // "-" when negative, the whole part (at least "0"), and at least minPlaces
+  // digits after a point; never an exponent.
+  std::string toString(int minPlaces = 0) const;
+  // The nearest double.
+  double toDouble() const;
+
+ private:
+  void normalise();
+
+  bool negative_ = false;
+  std::string digits_;  // the coefficient's digits, no leading zero; empty for 0
+  int places_ = 0;      // no trailing zero among these when places_ > 0
+};
+
+// The exact value of the number at the start of a text, read by the rules of
+// parseVal: the same characters, the same sign and exponent, 0 where parseVal
+// gives 0. Raises Overflow where parseVal does.
+Decimal exactValue(std::string_view text);
+
+}  // namespace meridux::exporter

@@ -1,0 +1,292 @@
+// The real program in a tmux pane, in a directory of its own with a
+// configuration file: typing by steps that wait for each screen, reading the
+// files it writes, and watching it end.
+#pragma once
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "tests/e2e/tmux_session.h"
+
+namespace meridux::e2e {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+inline constexpr std::string_view kChoicePrompt = "Your choice? -->";
+inline constexpr std::string_view kDatePrompt = "clock/calendar card. ? ";
+// The system date typed at start-up, which a save writes as the file date.
+inline constexpr std::string_view kSystemDate = "01-15-1990";
+
+inline std::string readFileBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
+inline std::string trimRight(std::string text) {
+  while (!text.empty() && text.back() == ' ') {
+    text.pop_back();
+  }
+  return text;
+}
+
+// One thing to type once the screen is ready for it: the cursor stands right
+// after a prompt that begins its row, or at the start of the row below a
+// line (the questions answered by one key).
+struct Step {
+  enum class Wait { After, Below };
+  Wait wait;
+  std::string text;
+  std::string keys;
+};
+
+inline Step after(std::string prompt, std::string keys) {
+  return {Step::Wait::After, std::move(prompt), std::move(keys)};
+}
+inline Step below(std::string line, std::string keys) {
+  return {Step::Wait::Below, std::move(line), std::move(keys)};
+}
+
+// An entry as typed at the entry screen.
+struct TypedEntry {
+  std::string date;
+  std::string number;
+  std::string name;
+  std::string account;
+  std::string subaccount;
+  std::string amount;
+};
+
+inline std::vector<Step> startSteps() {
+  return {after(std::string(kDatePrompt), std::string(kSystemDate) + "\r")};
+}
+
+// From the main menu: A, the entries, and ENTER at the next date.
+inline std::vector<Step> entrySteps(const std::vector<TypedEntry>& entries) {
+  std::vector<Step> steps = {after(std::string(kChoicePrompt), "a")};
+  for (const TypedEntry& e : entries) {
+    steps.push_back(after("DATE (MM-DD)? ", e.date + "\r"));
+    steps.push_back(after("? ", e.number + "\r"));
+    steps.push_back(after("Name? ", e.name + "\r"));
+    steps.push_back(after("Acct? ", e.account + "\r"));
+    steps.push_back(after("Subacct? ", e.subaccount + "\r"));
+    steps.push_back(after("Amount $? ", e.amount + "\r"));
+    steps.push_back(below("Verify (y/n)", "y"));
+  }
+  steps.push_back(after("DATE (MM-DD)? ", "\r"));
+  return steps;
+}
+
+// From the main menu: C, Y, the special name.
+inline std::vector<Step> saveSteps(const std::string& name) {
+  return {after(std::string(kChoicePrompt), "c"), below(" Are you sure? (Y/n)", "y"),
+          after(std::string(kChoicePrompt), "4"),
+          after("Special filename (8 char max) -->? ", name + "\r")};
+}
+
+// From the main menu: B, Y, the special name.
+inline std::vector<Step> loadSteps(const std::string& name) {
+  return {after(std::string(kChoicePrompt), "b"), below(" Are you sure? (Y/n)", "y"),
+          after(std::string(kChoicePrompt), "4"),
+          after("Special filename (8 char max) -->? ", name + "\r")};
+}
+
+inline std::vector<Step> operator+(std::vector<Step> a, const std::vector<Step>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// All the keys of the steps, as typed ahead without waiting.
+inline std::string keysOf(const std::vector<Step>& steps) {
+  std::string keys;
+  for (const Step& step : steps) {
+    keys += step.keys;
+  }
+  return keys;
+}
+
+// Whether a process has ended: gone, or a zombie no one has collected yet.
+inline bool processEnded(int pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  if (!stat) {
+    return true;
+  }
+  std::string text;
+  std::getline(stat, text);
+  const auto close = text.rfind(')');
+  return close == std::string::npos || close + 2 >= text.size() || text[close + 2] == 'Z';
+}
+
+class ProgramE2E : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* binary = std::getenv("MERIDUX_BINARY");
+    if (binary == nullptr || !fs::exists(binary)) {
+      GTEST_SKIP() << "MERIDUX_BINARY does not name the program";
+    }
+    if (!TmuxSession::available()) {
+      GTEST_SKIP() << "no tmux";
+    }
+    binary_ = binary;
+    char dir[] = "/tmp/meridux-program-e2e-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    dir_ = dir;
+    std::string config = "Program e2e\r\n7\r\n0\r\n15\r\n";
+    for (char c = 'A'; c <= 'N'; ++c) {
+      config += std::string("Account ") + c + "\r\n";
+    }
+    std::ofstream(dir_ / "MERIDUX.CFG", std::ios::binary) << config;
+  }
+
+  void TearDown() override {
+    closeKeys();
+    tmux_.reset();
+    if (!dir_.empty()) {
+      fs::remove_all(dir_);
+    }
+  }
+
+  struct Launch {
+    std::vector<std::pair<std::string, std::string>> environment{{"LANG", "C.UTF-8"},
+                                                                 {"LC_ALL", "C.UTF-8"}};
+    std::string redirection;  // appended to the command, e.g. " <keys.fifo"
+    int width = 80;
+    int height = 25;
+  };
+
+  TmuxSession& start(const Launch& launch) {
+    tmux_.reset();
+    TmuxSession::Options options;
+    options.command = "exec '" + binary_ + "'" + launch.redirection;
+    options.workingDirectory = dir_.string();
+    options.environment = launch.environment;
+    options.width = launch.width;
+    options.height = launch.height;
+    tmux_ = std::make_unique<TmuxSession>(options);
+    return *tmux_;
+  }
+  TmuxSession& start() { return start(Launch{}); }
+
+  // The text left of the cursor on its row: as many characters as the
+  // cursor's column, each of the program's glyphs taking one cell.
+  std::string beforeCursor() const {
+    const auto [x, y] = tmux_->cursor();
+    const auto rows = tmux_->rows();
+    if (y < 0 || static_cast<std::size_t>(y) >= rows.size()) {
+      return {};
+    }
+    const std::string& row = rows[static_cast<std::size_t>(y)];
+    std::size_t end = 0;
+    for (int cells = 0; cells < x && end < row.size(); ++cells) {
+      ++end;
+      while (end < row.size() && (static_cast<unsigned char>(row[end]) & 0xC0) == 0x80) {
+        ++end;
+      }
+    }
+    return row.substr(0, end);
+  }
+
+  bool ready(const Step& step) const {
+    if (step.wait == Step::Wait::After) {
+      return beforeCursor() == step.text;
+    }
+    const auto [x, y] = tmux_->cursor();
+    const auto rows = tmux_->rows();
+    return x == 0 && y >= 1 && static_cast<std::size_t>(y) < rows.size() &&
+           trimRight(rows[static_cast<std::size_t>(y - 1)]) == step.text;
+  }
+
+  // Keys go to the program's standard input through a named pipe instead of
+  // the terminal, so that the test can end that input; the program is started
+  // with " <" + the returned name.
+  std::string keysThroughPipe() {
+    const fs::path pipe = dir_ / "keys.fifo";
+    EXPECT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    pipePath_ = pipe;
+    return pipe.filename().string();
+  }
+  // Opens the pipe once the program's shell has opened its end.
+  void openKeys() {
+    ASSERT_TRUE(tmux_->waitFor([&] {
+      keysFd_ = ::open(pipePath_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      return keysFd_ >= 0;
+    })) << "the program never opened its input";
+    ::fcntl(keysFd_, F_SETFL, 0);
+  }
+  void closeKeys() {
+    if (keysFd_ >= 0) {
+      ::close(keysFd_);
+      keysFd_ = -1;
+    }
+  }
+
+  void send(const std::string& keys) const {
+    if (keysFd_ < 0) {
+      // After "--", so that text beginning with "-" is not read as options.
+      tmux_->tmux({"send-keys", "-t", "app", "-l", "--", keys});
+      return;
+    }
+    ASSERT_EQ(::write(keysFd_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+  }
+
+  // Types each step once its screen is there.
+  void typeSlowly(const std::vector<Step>& steps) {
+    for (const Step& step : steps) {
+      ASSERT_TRUE(tmux_->waitFor([&] { return ready(step); }))
+          << "waiting for \"" << step.text << "\"\n"
+          << tmux_->capture();
+      send(step.keys);
+    }
+  }
+
+  // The main menu, waiting for a key, with this status and count.
+  bool atMenu(std::string_view status, int count) const {
+    const std::string capture = tmux_->capture();
+    return beforeCursor() == kChoicePrompt &&
+           capture.find("Status of current data in memory:  " + std::string(status)) !=
+               std::string::npos &&
+           capture.find(" " + std::to_string(count) + "  items in this file") != std::string::npos;
+  }
+  void waitForMenu(std::string_view status, int count) {
+    ASSERT_TRUE(tmux_->waitFor([&] { return atMenu(status, count); }))
+        << "waiting for the menu with " << status << " and " << count << " items\n"
+        << tmux_->capture();
+  }
+
+  std::string file(const std::string& name) const { return readFileBytes(dir_ / name); }
+  bool exists(const std::string& name) const { return fs::exists(dir_ / name); }
+  // Every name in the directory, hidden ones included.
+  std::vector<std::string> names() const {
+    std::vector<std::string> all;
+    for (const auto& entry : fs::directory_iterator(dir_)) {
+      all.push_back(entry.path().filename().string());
+    }
+    std::sort(all.begin(), all.end());
+    return all;
+  }
+
+  std::string binary_;
+  fs::path dir_;
+  std::unique_ptr<TmuxSession> tmux_;
+  fs::path pipePath_;
+  int keysFd_ = -1;
+};
+
+}  // namespace meridux::e2e
