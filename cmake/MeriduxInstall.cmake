@@ -12,16 +12,10 @@ install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/demo/MERIDUX.CFG
 add_custom_target(meridux_installed_programs)
 add_dependencies(meridux_installed_programs meridux)
 
-# The export tool is a target of its own, which may be defined after this file
-# is read, or not at all yet: the rule is decided once the whole directory is.
-# Its manual page is installed with it by whoever writes the page.
-function(meridux_install_export_tool)
-  if(TARGET meridux-export)
-    install(TARGETS meridux-export RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-    add_dependencies(meridux_installed_programs meridux-export)
-  endif()
-endfunction()
-cmake_language(DEFER CALL meridux_install_export_tool)
+install(TARGETS meridux-export RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/doc/meridux-export.1
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+add_dependencies(meridux_installed_programs meridux-export)
 
 add_test(NAME install.layout
          COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/tests/install/install_test.sh

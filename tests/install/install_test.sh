@@ -35,9 +35,9 @@ config="$prefix/share/meridux/MERIDUX.CFG"
 [ -f "$config" ] || fail "no share/meridux/MERIDUX.CFG"
 cmp -s "$page" "$source/doc/meridux.1" || fail "the installed page differs from doc/meridux.1"
 cmp -s "$config" "$source/demo/MERIDUX.CFG" || fail "the installed configuration differs from demo/MERIDUX.CFG"
-if [ -e "$build/meridux-export" ]; then
-  [ -x "$prefix/bin/meridux-export" ] || fail "meridux-export is built but not installed"
-fi
+[ -x "$prefix/bin/meridux-export" ] || fail "no executable bin/meridux-export"
+export_page="$prefix/share/man/man1/meridux-export.1"
+cmp -s "$export_page" "$source/doc/meridux-export.1" || fail "no share/man/man1/meridux-export.1 as in doc/"
 
 # The sample configuration holds the 18 items the program reads.
 lines=$(tr -d '\r' <"$config" | grep -c .)
@@ -62,6 +62,10 @@ else
   exit 77
 fi
 [ ! -s "$warnings" ] || fail "$formatter warns: $(cat "$warnings")"
+if [ "$formatter" = "man -l" ]; then
+  MANWIDTH=80 man --warnings=all -l "$export_page" >/dev/null 2>"$warnings" || fail "man -l failed on the export page"
+  [ ! -s "$warnings" ] || fail "man warns on the export page: $(cat "$warnings")"
+fi
 # mandoc's checker is stricter than groff; where it is installed, it has its say too.
 if [ "$formatter" != mandoc ] && command -v mandoc >/dev/null 2>&1; then
   mandoc -Tlint -W warning "$page" >"$warnings" 2>&1 || fail "mandoc reports: $(cat "$warnings")"
