@@ -122,18 +122,6 @@ inline std::string keysOf(const std::vector<Step>& steps) {
   return keys;
 }
 
-// Whether a process has ended: gone, or a zombie no one has collected yet.
-inline bool processEnded(int pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  if (!stat) {
-    return true;
-  }
-  std::string text;
-  std::getline(stat, text);
-  const auto close = text.rfind(')');
-  return close == std::string::npos || close + 2 >= text.size() || text[close + 2] == 'Z';
-}
-
 class ProgramE2E : public ::testing::Test {
  protected:
   void SetUp() override {

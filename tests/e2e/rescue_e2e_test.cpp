@@ -23,9 +23,9 @@ enum class Ending { HangUp, Terminate, Interrupt, EndOfInput };
 
 class RescueE2E : public ProgramE2E {
  protected:
-  // Ends the program as the case says; false when it is still running two
-  // seconds later.
-  bool end(Ending ending) {
+  // Ends the program as the case says and expects it gone within the limit;
+  // false when it is still running a second after that.
+  bool end(Ending ending, std::chrono::milliseconds limit = 2s) {
     const int pid = tmux_->pid();
     const auto begun = std::chrono::steady_clock::now();
     switch (ending) {
@@ -43,11 +43,11 @@ class RescueE2E : public ProgramE2E {
         closeKeys();
         break;
     }
-    const bool ended = tmux_->waitFor([&] { return processEnded(pid); }, 3s);
+    const bool ended = tmux_->waitFor([&] { return processEnded(pid); }, limit + 1s);
     const auto took = std::chrono::steady_clock::now() - begun;
-    EXPECT_LT(took, 2s) << "the program took "
-                        << std::chrono::duration_cast<std::chrono::milliseconds>(took).count()
-                        << " ms to end";
+    EXPECT_LT(took, limit) << "the program took "
+                           << std::chrono::duration_cast<std::chrono::milliseconds>(took).count()
+                           << " ms to end";
     return ended;
   }
 
@@ -201,7 +201,7 @@ std::string reversedFile(int count) {
   for (int i = 1; i <= count; ++i) {
     const int month = 12 - (i - 1) / 75;
     const int day = 28 - ((i - 1) % 75) / 3;
-    char date[6];
+    char date[16];
     std::snprintf(date, sizeof date, "%02d-%02d", month, day);
     const std::string name = "PAYEE " + std::to_string(i);
     bytes += std::string(date) + spaces(6) + name + spaces(26 - name.size()) + "A* 1.00\r\n";
@@ -226,7 +226,13 @@ TEST_F(RescueE2E, StopDuringTheSortIsTakenAtItsNextKeyWait) {
 
   send("f");
   ASSERT_TRUE(tmux_->waitFor("Pass no.")) << tmux_->capture();
+#if defined(__SANITIZE_ADDRESS__)
+  // A sanitized debug build sorts several times slower; the stop still waits
+  // for the sort to finish.
+  ASSERT_TRUE(end(Ending::Terminate, 30s));
+#else
   ASSERT_TRUE(end(Ending::Terminate));
+#endif
   expectRestored(Ending::Terminate);
 
   const std::string rescue = file("RESCUE01.HOM");

@@ -185,6 +185,17 @@ std::size_t utf8Length(unsigned char lead) {
 
 }  // namespace
 
+// A zombie is one whose parent (the server, say) has not collected it yet.
+bool processEnded(int pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text;
+  if (!std::getline(stat, text)) {
+    return true;
+  }
+  const auto close = text.rfind(')');
+  return close == std::string::npos || close + 2 >= text.size() || text[close + 2] == 'Z';
+}
+
 std::vector<std::vector<StyledCell>> parseStyledCapture(std::string_view text) {
   std::vector<std::vector<StyledCell>> rows(1);
   StyledCell style;
@@ -253,7 +264,17 @@ TmuxSession::TmuxSession(const Options& options) {
 }
 
 TmuxSession::~TmuxSession() {
+  // Its terminal gone, the program may still write a file (a rescue of
+  // unsaved entries) before it ends: wait for that, so that the test can
+  // remove its directory.
+  const int program = pid();
   tmux({"kill-server"});
+  if (program > 0) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!processEnded(program) && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(kPollInterval);
+    }
+  }
   std::error_code ignored;
   // The server leaves its socket behind.
   if (!socket_.empty()) {

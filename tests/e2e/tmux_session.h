@@ -23,7 +23,8 @@ struct StyledCell {
 
 // A private tmux server running one program in an 80x25 pane (by default),
 // for end-to-end tests: keys in, screen, cursor and state out. The server is
-// killed when the session is destroyed.
+// killed when the session is destroyed, which then waits (up to five seconds)
+// for the pane's program to end.
 class TmuxSession {
  public:
   struct Options {
@@ -88,6 +89,9 @@ class TmuxSession {
   std::string config_;
   std::string socket_;
 };
+
+// Whether a process has ended: gone, or a zombie not yet collected.
+bool processEnded(int pid);
 
 // Parses capture-pane -e -N output into rows of cells.
 std::vector<std::vector<StyledCell>> parseStyledCapture(std::string_view text);
