@@ -45,7 +45,10 @@ std::optional<std::string> createRescueFile(Disk& disk, std::string_view bytes) 
 }
 
 std::optional<std::string> rescueUnsavedData(Session& s) {
-  if (!hasUnsavedData(s.state.status)) {
+  // ">>SAVE FILE<<" only follows the exit warning about typed or changed
+  // entries: they are still unsaved, and the user never chose to lose them
+  // to a closed window.
+  if (!hasUnsavedData(s.state.status) && s.state.status != StatusText::SaveFile) {
     return std::nullopt;
   }
   return createRescueFile(s.disk, dataFileBytes(s.state.systemDate, s.state.balance, s.reg));

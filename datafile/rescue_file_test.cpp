@@ -108,14 +108,14 @@ TEST(RescueFileTest, WithEveryNameTakenNothingIsWritten) {
   EXPECT_EQ(disk.writes, 0);
 }
 
-TEST(RescueFileTest, OnlyNewDataAndChangedItemsAreRescuedAsASaveWritesThem) {
+TEST(RescueFileTest, OnlyUnsavedEntriesAreRescuedAsASaveWritesThem) {
   const struct {
     StatusText status;
     bool rescued;
   } cases[] = {
       {StatusText::FileEmpty, false},  {StatusText::FileLoaded, false},
       {StatusText::NewData, true},     {StatusText::FileSaved, false},
-      {StatusText::ItemChanged, true}, {StatusText::SaveFile, false},
+      {StatusText::ItemChanged, true}, {StatusText::SaveFile, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(statusLabel(c.status));
