@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "console/backend/cp437.h"
+#include "console/cp437.h"
 
 namespace meridux::exporter {
 

@@ -5,7 +5,7 @@
 
 #include <charconv>
 
-#include "console/backend/cp437.h"
+#include "console/cp437.h"
 #include "console/keys.h"
 
 namespace meridux {

@@ -1,6 +1,6 @@
 #include "console/backend/terminal_writer.h"
 
-#include "console/backend/cp437.h"
+#include "console/cp437.h"
 
 namespace meridux {
 
