@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <sstream>
@@ -117,13 +118,38 @@ TEST_F(ExportProgramTest, NamedPipeIsNotAFile) {
 }
 
 TEST_F(ExportProgramTest, UnreadableFile) {
-  if (::geteuid() == 0) {
-    GTEST_SKIP() << "running as root, which reads any file: skipped";
-  }
   dir.write("LOCKED.HOM", dataFile("01-15-1990", kExample, 3));
   ::chmod((dir.path() / "LOCKED.HOM").c_str(), 0);
-  EXPECT_EQ(run({"LOCKED.HOM"}), 1);
-  EXPECT_EQ(err.str(), "meridux-export: cannot load LOCKED.HOM: Permission denied\n");
+  if (::geteuid() != 0) {
+    EXPECT_EQ(run({"LOCKED.HOM"}), 1);
+    EXPECT_EQ(err.str(), "meridux-export: cannot load LOCKED.HOM: Permission denied\n");
+    return;
+  }
+  // Root reads any file, so the export runs in a child as nobody; the child
+  // sends back its exit status and what it wrote on standard error.
+  int pipeFds[2];
+  ASSERT_EQ(::pipe(pipeFds), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(pipeFds[0]);
+    int status = 99;
+    if (::setgid(65534) == 0 && ::setuid(65534) == 0) {
+      status = run({"LOCKED.HOM"});
+    }
+    const std::string report = std::to_string(status) + " " + err.str();
+    (void)!::write(pipeFds[1], report.data(), report.size());
+    ::_exit(0);
+  }
+  ::close(pipeFds[1]);
+  std::string report;
+  char buffer[256];
+  for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;) {
+    report.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(pipeFds[0]);
+  ::waitpid(child, nullptr, 0);
+  EXPECT_EQ(report, "1 meridux-export: cannot load LOCKED.HOM: Permission denied\n");
 }
 
 TEST_F(ExportProgramTest, JournalOnStandardOutput) {
