@@ -14,6 +14,7 @@
 #include "menus/clock.h"
 #include "register/entry_record.h"
 #include "tests/support/program_harness.h"
+#include "tests/support/session_snapshot.h"
 
 namespace meridux {
 namespace {
@@ -90,33 +91,7 @@ TEST(FileCanHoldTest, WhatNoLineFormKeeps) {
   }
 }
 
-// Everything load and save touch, to compare before and after.
-struct Snapshot {
-  std::vector<std::string> entries;
-  int count;
-  int nextIndex;
-  float lastCheckNumber;
-  float lastDepositNumber;
-  std::string fileDate;
-  float balance;
-  StatusText status;
-  bool operator==(const Snapshot&) const = default;
-};
-
-Snapshot snapshot(const Session& s) {
-  Snapshot snap{{},
-                s.reg.count,
-                s.reg.nextIndex,
-                s.reg.lastCheckNumber,
-                s.reg.lastDepositNumber,
-                s.state.fileDate,
-                s.state.balance,
-                s.state.status};
-  for (int i = 1; i <= RegisterCapacity; ++i) {
-    snap.entries.push_back(s.reg.record(i));
-  }
-  return snap;
-}
+using testing::snapshotOf;
 
 // One session on a temporary directory; commands run with scripted keys.
 struct DataFiles {
@@ -296,10 +271,10 @@ TEST(LoadTest, AFailedLoadChangesNothingButTheFileName) {
     f.s.reg.setRecord(4, "ABOVE THE COUNT");
     f.s.reg.lastCheckNumber = 10.0f;
     f.s.reg.lastDepositNumber = 20.0f;
-    const Snapshot before = snapshot(f.s);
+    const auto before = snapshotOf(f.s);
     f.dir.write("EMERG.HOM", bytes);
     EXPECT_EQ(f.load("Y3"), code);
-    EXPECT_TRUE(snapshot(f.s) == before);
+    EXPECT_TRUE(snapshotOf(f.s) == before);
     EXPECT_EQ(f.s.state.fileName, "EMERG.HOM");
   }
 }
@@ -431,7 +406,7 @@ TEST(SaveLoadTest, RandomRecordsOfEveryKindComeBackWithTheirColumnsInPlace) {
     }
     total += wanted;
     f.add(records);
-    const Snapshot saved = snapshot(f.s);
+    const auto saved = snapshotOf(f.s);
     ASSERT_FALSE(f.save());
 
     f.s.reg.reset();

@@ -17,6 +17,7 @@
 #include "datafile/register_file.h"
 #include "menus/clock.h"
 #include "menus/session.h"
+#include "tests/support/session_snapshot.h"
 
 namespace meridux::fuzz {
 
@@ -32,32 +33,7 @@ class MemoryDisk : public Disk {
   std::string bytes;
 };
 
-struct Memory {
-  std::vector<std::string> entries;
-  int count;
-  int nextIndex;
-  float lastCheckNumber;
-  float lastDepositNumber;
-  std::string fileDate;
-  float balance;
-  StatusText status;
-  bool operator==(const Memory&) const = default;
-};
-
-inline Memory memoryOf(const Session& s) {
-  Memory m{{},
-           s.reg.count,
-           s.reg.nextIndex,
-           s.reg.lastCheckNumber,
-           s.reg.lastDepositNumber,
-           s.state.fileDate,
-           s.state.balance,
-           s.state.status};
-  for (int i = 1; i <= RegisterCapacity; ++i) {
-    m.entries.push_back(s.reg.record(i));
-  }
-  return m;
-}
+using testing::snapshotOf;
 
 [[noreturn]] inline void fail(const char* what) {
   std::fprintf(stderr, "load property broken: %s\n", what);
@@ -107,9 +83,9 @@ struct LoadRun {
 inline void checkLoad(std::string_view bytes) {
   LoadRun run;
   run.disk.bytes = std::string(bytes);
-  const Memory before = memoryOf(run.s);
+  const auto before = snapshotOf(run.s);
   if (!run.load()) {
-    if (!(memoryOf(run.s) == before)) {
+    if (!(snapshotOf(run.s) == before)) {
       fail("a failed load changed memory");
     }
     if (run.s.state.fileName != "MAINACCT.HOM") {
