@@ -113,9 +113,8 @@ TEST(RescueFileTest, OnlyUnsavedEntriesAreRescuedAsASaveWritesThem) {
     StatusText status;
     bool rescued;
   } cases[] = {
-      {StatusText::FileEmpty, false},  {StatusText::FileLoaded, false},
-      {StatusText::NewData, true},     {StatusText::FileSaved, false},
-      {StatusText::ItemChanged, true}, {StatusText::SaveFile, true},
+      {StatusText::FileEmpty, false}, {StatusText::FileLoaded, false}, {StatusText::NewData, true},
+      {StatusText::FileSaved, false}, {StatusText::ItemChanged, true}, {StatusText::SaveFile, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(statusLabel(c.status));

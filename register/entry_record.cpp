@@ -9,15 +9,24 @@ namespace {
 // Code page 437 small letters with a capital in the code page.
 unsigned char upperHigh(unsigned char c) {
   switch (c) {
-    case 129: return 154;  // ü Ü
-    case 130: return 144;  // é É
-    case 132: return 142;  // ä Ä
-    case 134: return 143;  // å Å
-    case 135: return 128;  // ç Ç
-    case 145: return 146;  // æ Æ
-    case 148: return 153;  // ö Ö
-    case 164: return 165;  // ñ Ñ
-    default: return c;
+    case 129:
+      return 154;  // ü Ü
+    case 130:
+      return 144;  // é É
+    case 132:
+      return 142;  // ä Ä
+    case 134:
+      return 143;  // å Å
+    case 135:
+      return 128;  // ç Ç
+    case 145:
+      return 146;  // æ Æ
+    case 148:
+      return 153;  // ö Ö
+    case 164:
+      return 165;  // ñ Ñ
+    default:
+      return c;
   }
 }
 
@@ -56,8 +65,11 @@ std::string upperCase(std::string_view text) {
   return out;
 }
 
-EntryRecord buildRecord(std::string_view date, std::string_view number, std::string_view name,
-                        std::string_view account, std::string_view subaccount,
+EntryRecord buildRecord(std::string_view date,
+                        std::string_view number,
+                        std::string_view name,
+                        std::string_view account,
+                        std::string_view subaccount,
                         std::string_view amount) {
   std::string record = padRight(date, 5);
   if (number.size() < 5) {

@@ -15,8 +15,11 @@ using EntryRecord = std::string;
 // code page 437 small letters that have a capital there are changed.
 std::string upperCase(std::string_view text);
 
-EntryRecord buildRecord(std::string_view date, std::string_view number, std::string_view name,
-                        std::string_view account, std::string_view subaccount,
+EntryRecord buildRecord(std::string_view date,
+                        std::string_view number,
+                        std::string_view name,
+                        std::string_view account,
+                        std::string_view subaccount,
                         std::string_view amount);
 
 float recordMonth(std::string_view record);

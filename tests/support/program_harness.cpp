@@ -55,7 +55,9 @@ std::vector<std::string> TempDirectory::names() const {
 
 ProgramHarness::ProgramHarness() = default;
 
-void ProgramHarness::writeConfig(std::string_view heading, int text, int background,
+void ProgramHarness::writeConfig(std::string_view heading,
+                                 int text,
+                                 int background,
                                  int highlight) {
   std::string cfg;
   auto line = [&cfg](std::string_view item) {

@@ -43,7 +43,9 @@ struct ProgramHarness {
   Session session{io.console, io.printer, disk, clock};
 
   // A configuration file: heading, colours and fourteen names ("Account A"...).
-  void writeConfig(std::string_view heading = "Test heading", int text = 7, int background = 0,
+  void writeConfig(std::string_view heading = "Test heading",
+                   int text = 7,
+                   int background = 0,
                    int highlight = 15);
 
   // Runs start-up and the menu with the keys until they run out (true) or the
