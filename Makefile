@@ -1,5 +1,8 @@
 # Quick start: `make run` and `make test`.
 PACKAGES := g++ cmake make libncurses-dev libgtest-dev libbenchmark-dev tmux
+# The tests also use these: the load fuzzer (clang), the journal checks
+# (ledger, hledger), the manual page check (man-db), the locale tests and time.
+TEST_PACKAGES := clang libclang-rt-14-dev ledger hledger man-db locales time
 BUILD := build
 ASAN_BUILD := build-asan
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -14,6 +17,8 @@ PREFIX ?= /usr/local
 .PHONY: all deps build run test test-unit test-asan bench install clean format
 
 all: build
+
+test-unit test-asan: PACKAGES += $(TEST_PACKAGES)
 
 deps:
 	@missing=""; for p in $(PACKAGES); do dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
