@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string>
 
-#include "datafile/register_file.h"
+#include "datafile/data_file.h"
 #include "export/csv.h"
 #include "export/export_program.h"
 #include "export/journal.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <unordered_set>
 
-#include "datafile/register_file.h"
+#include "datafile/data_file.h"
 
 namespace meridux {
 

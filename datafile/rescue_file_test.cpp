@@ -9,7 +9,7 @@
 
 #include "console/error_code.h"
 #include "datafile/posix_disk.h"
-#include "datafile/register_file.h"
+#include "datafile/data_file.h"
 #include "tests/support/program_harness.h"
 
 namespace meridux {

@@ -5,7 +5,7 @@
 
 #include "console/error_code.h"
 #include "datafile/posix_disk.h"
-#include "datafile/register_file.h"
+#include "datafile/data_file.h"
 #include "export/csv.h"
 #include "export/journal.h"
 #include "export/options.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "datafile/register_file.h"
+#include "datafile/data_file.h"
 #include "menus/key_chooser.h"
 #include "register/entry_fields.h"
 #include "reports/listing_engine.h"

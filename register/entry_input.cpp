@@ -4,7 +4,7 @@
 
 #include "console/error_code.h"
 #include "console/number_text.h"
-#include "datafile/register_file.h"
+#include "datafile/data_file.h"
 #include "menus/key_chooser.h"
 #include "menus/main_menu.h"
 #include "register/entry_fields.h"

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "register/register.h"
+
+// The register file format, apart from any screen: what the load and save
+// commands, the rescue file and the companion tools read and write.
+namespace meridux {
+
+// The fixed names of the file choice; the fourth choice is a typed name.
+inline constexpr std::string_view kMainAccountFile = "MAINACCT.HOM";
+inline constexpr std::string_view kAlternateAccountFile = "ALTACCT.HOM";
+inline constexpr std::string_view kEmergencyFile = "EMERG.HOM";
+inline constexpr std::string_view kDataFileExtension = ".HOM";
+
+// What a data file holds besides the register.
+struct DataFileHeader {
+  std::string fileDate;
+  float balance = 0.0f;
+};
+
+// Reads the items of a data file's bytes into a register (its counters,
+// count and records 1 to count; slots above stay as they were) and returns the
+// file date and balance. progress(i) follows each entry read. Raises as a
+// load does; on a failure the register may hold part of the file, so callers
+// read into a copy.
+DataFileHeader readDataFile(std::string bytes,
+                            Register& reg,
+                            const std::function<void(int)>& progress = {});
+// The bytes of a data file for the register; progress(i) follows each entry.
+std::string dataFileBytes(std::string_view fileDate,
+                          float balance,
+                          const Register& reg,
+                          const std::function<void(int)>& progress = {});
+
+// The path handed to the disk for a chosen name: directories as typed, the
+// file's own name upper-cased. Raises Bad file name for a name that an
+// eight-and-three file system would refuse, and Device unavailable for a
+// drive letter, which names no unit here.
+std::string diskPathFor(std::string_view chosenName);
+
+// Whether a line of a data file can keep this text through saving and
+// loading. A line that begins with a blank or a tab, holds a comma, or ends
+// in blanks that begin before column 40 is written between double quotes, so
+// it must not hold a double quote; no line may begin with one, or hold a line
+// end, a byte 0 or an end-of-file byte. The entry screens refuse a record for
+// which this is false.
+bool fileCanHold(std::string_view record);
+
+}  // namespace meridux
