@@ -1,0 +1,32 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// A bank statement as the companion tools see it, whatever file it came from
+// (OFX/QFX, QIF or CSV with a rules file): the bank's own days and exact
+// decimal amount texts, never a time of day and never a binary float.
+namespace meridux::statement {
+
+enum class Format { Ofx, Qif, Csv };
+
+struct Transaction {
+  std::string date;         // the bank's own day, "YYYY-MM-DD"
+  std::string id;           // the statement's transaction id (OFX FITID); may be empty
+  std::string checkNumber;  // OFX CHECKNUM, QIF N, the CSV code field; may be empty
+  std::string payee;        // UTF-8, as the statement gives it
+  std::string amount;       // plain signed decimal text, money in positive ("-41.50")
+  std::string account2;     // the rules' account2 (CSV only); may be empty
+  std::string memo;         // free text; may be empty
+  int sourceLine = 0;       // 1-based line of the statement where it starts, 0 if unknown
+};
+
+struct Statement {
+  Format format = Format::Ofx;
+  std::vector<Transaction> transactions;  // in statement order
+  std::optional<std::string> ledgerBalance;  // the ending balance, plain decimal text
+  std::optional<std::string> balanceDate;    // "YYYY-MM-DD" of that balance
+};
+
+}  // namespace meridux::statement
