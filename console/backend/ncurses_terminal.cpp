@@ -295,6 +295,7 @@ struct NcursesTerminal::Impl {
   bool gone = false;
   bool silenced = false;  // the terminal's output has gone: nothing is drawn
   int emptyReads = 0;     // readable input that gave nothing, in a row
+  std::string farewell;
 
   void bindTerminalKeys();
   void bindSequence(const char* sequence, const std::string& key);
@@ -576,6 +577,11 @@ NcursesTerminal::~NcursesTerminal() {
   removeSignalHandlers();
   delscreen(impl_->terminal);
   closeWakePipe();
+  if (!impl_->farewell.empty()) {
+    const std::string line = impl_->farewell + "\n";
+    const ssize_t ignored = ::write(STDERR_FILENO, line.data(), line.size());
+    (void)ignored;
+  }
   if (const int signal = gStopSignal; signal != 0) {
     gStopSignal = 0;
     endByStopSignal(signal);
@@ -589,6 +595,10 @@ void NcursesTerminal::show(Screen& screen) {
     return;
   }
   impl_->draw(screen);
+}
+
+void NcursesTerminal::setFarewell(std::string line) {
+  impl_->farewell = std::move(line);
 }
 
 void NcursesTerminal::beep() {
