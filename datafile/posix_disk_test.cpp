@@ -98,6 +98,11 @@ TEST_F(PosixDiskTest, ReadFailures) {
   EXPECT_EQ(raisedBy([&] { disk.readFile("nodir/X.HOM", 100); }), ErrorCode::PathNotFound);
   EXPECT_EQ(raisedBy([&] { disk.readFile("PLAIN/X.HOM", 100); }), ErrorCode::PathNotFound);
   EXPECT_EQ(raisedBy([&] { disk.readFile("SUB.HOM", 100); }), ErrorCode::PathFileAccessError);
+  // Sources without end are no files: a pipe, /dev/zero under a data file's name.
+  ASSERT_EQ(::mkfifo(at("PIPE.HOM").c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/zero", at("ZERO.HOM"));
+  EXPECT_EQ(raisedBy([&] { disk.readFile("PIPE.HOM", 100); }), ErrorCode::PathFileAccessError);
+  EXPECT_EQ(raisedBy([&] { disk.readFile("ZERO.HOM", 100); }), ErrorCode::PathFileAccessError);
 }
 
 // A disk whose reads are counted, and whose file can be made endless: every
