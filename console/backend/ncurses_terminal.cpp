@@ -578,9 +578,17 @@ NcursesTerminal::~NcursesTerminal() {
   delscreen(impl_->terminal);
   closeWakePipe();
   if (!impl_->farewell.empty()) {
+    // Standard error may be a pipe no one reads any more: that must not end
+    // the program by another signal than the one that came.
+    struct sigaction ignore {};
+    struct sigaction before {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, &before);
     const std::string line = impl_->farewell + "\n";
     const ssize_t ignored = ::write(STDERR_FILENO, line.data(), line.size());
     (void)ignored;
+    sigaction(SIGPIPE, &before, nullptr);
   }
   if (const int signal = gStopSignal; signal != 0) {
     gStopSignal = 0;
