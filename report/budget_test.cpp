@@ -6,8 +6,8 @@ namespace meridux::report {
 namespace {
 
 std::array<std::string, kAccountCount> names() {
-  return {"Household", "Automobile", "Clothing", "Deposits", "Entertainment",
-          "Food",      "Gifts",      "Health",   "Insurance", "Job expenses",
+  return {"Household", "Automobile", "Clothing", "Deposits",    "Entertainment",
+          "Food",      "Gifts",      "Health",   "Insurance",   "Job expenses",
           "Kids",      "Loans",      "Medical",  "Nonrecurring"};
 }
 
