@@ -1,5 +1,7 @@
 #include "app/program.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <exception>
 
@@ -37,7 +39,8 @@ int runProgram() {
   try {
     NcursesTerminal terminal;
     Console console(terminal, terminal);
-    SpoolerPort spooler;
+    // The keyboard's end ends a wait for the spooler as it ends a wait for a key.
+    SpoolerPort spooler(SpoolerPort::kAcceptLimit, STDIN_FILENO);
     Printer printer(spooler);
     PosixDisk disk(".");
     SystemClock clock;
