@@ -35,11 +35,14 @@ build: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(BUILD) -j $(JOBS)
 
-# Runs in a folder of its own holding the sample configuration, so that
-# saved register files stay out of the source tree.
-run: build
+# Builds only the program, and runs it in a folder of its own holding the
+# sample configuration and the demo register (B, 4, DEMO), so that saved
+# register files stay out of the source tree. Files already there are kept.
+run: deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(BUILD) -j $(JOBS) --target meridux
 	mkdir -p $(BUILD)/demo
-	cp -n demo/MERIDUX.CFG $(BUILD)/demo/ 2>/dev/null || true
+	cp -n demo/MERIDUX.CFG demo/DEMO.HOM $(BUILD)/demo/ 2>/dev/null || true
 	cd $(BUILD)/demo && ../meridux
 
 test-unit: build
