@@ -64,9 +64,10 @@ bench: deps
 	$(BENCH_BUILD)/meridux_bench --benchmark_filter='$(BENCH_FILTER)'
 	bench/session_e2e.sh $(BENCH_BUILD)/meridux
 
-# Builds only what is installed, then installs it under PREFIX.
+# Builds only what is installed, then installs it under PREFIX. The prefix
+# is also built in: the program names the sample configuration under it.
 install: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=$(PREFIX)
 	cmake --build $(BUILD) -j $(JOBS) --target meridux_installed_programs
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
