@@ -3,11 +3,14 @@
 #include <optional>
 #include <vector>
 
+#include "datafile/clearing_marks.h"
 #include "export/decimal.h"
-#include "reconcile/marks.h"
 #include "register/register.h"
 
 namespace meridux::reconcile {
+
+using meridux::Mark;
+using meridux::MarksOnRegister;
 
 using exporter::Decimal;
 

@@ -4,11 +4,14 @@
 #include <vector>
 
 #include "console/console.h"
+#include "datafile/clearing_marks.h"
 #include "export/decimal.h"
-#include "reconcile/marks.h"
 #include "register/register.h"
 
 namespace meridux::reconcile {
+
+using meridux::Mark;
+using meridux::MarksOnRegister;
 
 // How the screen was left.
 enum class ScreenEnd {

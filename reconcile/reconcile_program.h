@@ -6,11 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "datafile/clearing_marks.h"
 #include "export/decimal.h"
-#include "reconcile/marks.h"
 #include "register/register.h"
 
 namespace meridux::reconcile {
+
+using meridux::Mark;
+using meridux::MarksOnRegister;
 
 inline constexpr int kExitBalanced = 0;
 inline constexpr int kExitBadInput = 1;

@@ -3,8 +3,8 @@
 #include <sstream>
 
 #include "console/testing/console_harness.h"
+#include "datafile/clearing_marks.h"
 #include "reconcile/marking_screen.h"
-#include "reconcile/marks.h"
 #include "reconcile/reconcile_program.h"
 #include "tests/support/program_harness.h"
 

@@ -1,8 +1,8 @@
-#include "reconcile/marks.h"
+#include "datafile/clearing_marks.h"
 
 #include <map>
 
-namespace meridux::reconcile {
+namespace meridux {
 
 std::vector<MarkLine> parseMarks(std::string_view bytes) {
   std::vector<MarkLine> lines;
@@ -83,4 +83,4 @@ std::string marksPathFor(const std::string& registerPath) {
   return (hasExtension ? registerPath.substr(0, dot) : registerPath) + ".CLR";
 }
 
-}  // namespace meridux::reconcile
+}  // namespace meridux

@@ -12,7 +12,7 @@
 // register itself holds no mark, so a mark names its entry by the record's
 // whole text; the n-th mark of a text belongs to the n-th entry of that text,
 // and a sort that moves entries keeps their marks.
-namespace meridux::reconcile {
+namespace meridux {
 
 enum class Mark : char { None = ' ', Cleared = 'c', Reconciled = 'R' };
 
@@ -49,4 +49,4 @@ bool markable(std::string_view record);
 // "REGISTER.CLR" beside "REGISTER.HOM" (any case of the extension).
 std::string marksPathFor(const std::string& registerPath);
 
-}  // namespace meridux::reconcile
+}  // namespace meridux
