@@ -1,5 +1,5 @@
 #include "export/csv.h"
-#include "report/money_text.h"
+#include "export/money_text.h"
 #include "report/report_input.h"
 
 namespace meridux::report {

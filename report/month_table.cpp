@@ -6,7 +6,7 @@
 #include "console/number_text.h"
 #include "export/amounts.h"
 #include "register/entry_record.h"
-#include "report/money_text.h"
+#include "export/money_text.h"
 
 namespace meridux::report {
 

@@ -15,7 +15,7 @@
 #include "export/testing/journal_fixture.h"
 #include "export/testing/tools.h"
 #include "register/entry_record.h"
-#include "report/money_text.h"
+#include "export/money_text.h"
 #include "report/report_input.h"
 #include "report/report_program.h"
 
