@@ -1,3 +1,4 @@
+#include <signal.h>
 #include <unistd.h>
 
 #include <iostream>
@@ -24,6 +25,9 @@ bool markOnTerminal(const meridux::Register& reg,
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Past the file-size limit (ulimit -f) a write fails with EFBIG and the
+  // command fails with a message, an older output whole, instead of dying.
+  signal(SIGXFSZ, SIG_IGN);
   std::ios::sync_with_stdio(false);
   const std::vector<std::string> args(argv + 1, argv + argc);
   meridux::reconcile::Environment env;
