@@ -38,6 +38,9 @@ cmp -s "$config" "$source/demo/MERIDUX.CFG" || fail "the installed configuration
 [ -x "$prefix/bin/meridux-export" ] || fail "no executable bin/meridux-export"
 export_page="$prefix/share/man/man1/meridux-export.1"
 cmp -s "$export_page" "$source/doc/meridux-export.1" || fail "no share/man/man1/meridux-export.1 as in doc/"
+[ -x "$prefix/bin/meridux-import" ] || fail "no executable bin/meridux-import"
+import_page="$prefix/share/man/man1/meridux-import.1"
+cmp -s "$import_page" "$source/doc/meridux-import.1" || fail "no share/man/man1/meridux-import.1 as in doc/"
 
 # The sample configuration holds the 18 items the program reads.
 lines=$(tr -d '\r' <"$config" | grep -c .)
@@ -65,6 +68,11 @@ fi
 if [ "$formatter" = "man -l" ]; then
   MANWIDTH=80 man --warnings=all -l "$export_page" >/dev/null 2>"$warnings" || fail "man -l failed on the export page"
   [ ! -s "$warnings" ] || fail "man warns on the export page: $(cat "$warnings")"
+  MANWIDTH=80 man --warnings=all -l "$import_page" >"$rendered.import" 2>"$warnings" || fail "man -l failed on the import page"
+  [ ! -s "$warnings" ] || fail "man warns on the import page: $(cat "$warnings")"
+  # The warning a user must not miss.
+  tr -s ' \n' ' ' <"$rendered.import" | grep -q "must not be open in meridux at the same time" ||
+    fail "the import page does not say that the register must not be open in meridux"
 fi
 # mandoc's checker is stricter than groff; where it is installed, it has its say too.
 if [ "$formatter" != mandoc ] && command -v mandoc >/dev/null 2>&1; then
