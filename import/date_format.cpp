@@ -41,6 +41,7 @@ struct Reader {
   int month = -1;
   int day = -1;
   bool afterApostrophe = false;
+  std::size_t lastWidth = 0;  // digits the last number had
 
   void skipBlanks() {
     while (at < text.size() && isBlank(text[at])) {
@@ -58,6 +59,7 @@ struct Reader {
       ++at;
       ++n;
     }
+    lastWidth = n;
     if (n < minDigits) {
       return std::nullopt;
     }
@@ -89,9 +91,13 @@ struct Reader {
   bool field(char d) {
     switch (d) {
       case 'Y': {
-        const auto y = digits(4, 4);
-        year = y ? *y : -1;
-        return y.has_value();
+        // After an apostrophe QIF writes two digits (1/2'03) as often as four.
+        const auto y = digits(afterApostrophe ? 1 : 4, 4);
+        if (!y || (afterApostrophe && lastWidth == 3)) {
+          return false;
+        }
+        year = afterApostrophe && lastWidth <= 2 ? 2000 + *y : *y;
+        return true;
       }
       case 'y': {
         const auto y = digits(afterApostrophe ? 1 : 2, 2);

@@ -239,12 +239,17 @@ class QifParser {
       start = end + 1;
     }
     endRecord();
+    if (transactions.empty()) {
+      account = lastAccount_;
+    }
     if (!sawType_) {
       throw StatementError("this is not a QIF file: it has no !Type line", 1);
     }
   }
 
   std::vector<Record> transactions;
+  // The account header of the transactions (or the last one when there are
+  // none).
   std::optional<Record> account;
 
  private:
@@ -357,7 +362,7 @@ class QifParser {
             "the QIF account is of type " + printable(record_.accountType) + ", not a bank account",
             record_.line);
       }
-      account = record_;
+      lastAccount_ = record_;
       // The transactions that follow are another account's.
       accountHasTransactions_ = false;
     } else if (section_ == Section::Transactions) {
@@ -372,6 +377,9 @@ class QifParser {
             "the QIF file holds transactions of more than one account; export one at a time",
             record_.line);
       }
+      if (!accountHasTransactions_) {
+        account = lastAccount_;
+      }
       accountHasTransactions_ = true;
       transactions.push_back(record_);
     }
@@ -381,6 +389,7 @@ class QifParser {
   std::string text_;
   Section section_ = Section::None;
   Record record_;
+  std::optional<Record> lastAccount_;
   bool sawType_ = false;
   int accountsWithTransactions_ = 0;
   bool accountHasTransactions_ = false;
