@@ -1,10 +1,11 @@
 # Quick start: `make run` and `make test`.
 PACKAGES := g++ cmake make libncurses-dev libgtest-dev libbenchmark-dev tmux libofx-dev
 # The tests also use these: the load fuzzer (clang), the journal checks
-# (ledger, hledger), the manual page check (man-db), the locale tests and time;
-# the statement import checks libofx's own sample files (libofx-doc) against
+# (ledger, hledger), the manual page check (man-db), the locale tests, time,
+# the report's checks of its SVG (xmllint) and its page (chromium); the
+# statement import checks libofx's own sample files (libofx-doc) against
 # ofxdump and ofx2qif (ofx) and reads QIF back with Finance::QIF.
-TEST_PACKAGES := clang libclang-rt-14-dev ledger hledger man-db locales time \
+TEST_PACKAGES := clang libclang-rt-14-dev ledger hledger man-db locales time libxml2-utils chromium \
   libofx-doc ofx libfinance-qif-perl
 BUILD := build
 ASAN_BUILD := build-asan

@@ -4,21 +4,12 @@
 #include <utility>
 #include <vector>
 
+#include "register/account_totals.h"
+
 namespace meridux::importer {
 
 float fileSummaryBalance(const Register& reg) {
-  float balance = 0.0f;
-  for (int i = 1; i <= reg.count; ++i) {
-    const EntryRecord& record = reg.record(i);
-    const float amount = recordAmount(record);
-    const char code = recordAccount(record);
-    if (code == 'D' || code == '$') {
-      balance = balance + amount;
-    } else if (code >= 'A' && code <= 'N') {
-      balance = balance - amount;
-    }
-  }
-  return balance;
+  return addUpSummary(reg, 0.0f).summaryBalance;
 }
 
 void sortByDateKey(Register& reg) {
