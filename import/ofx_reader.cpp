@@ -22,6 +22,11 @@
 extern "C" const char* __lsan_default_suppressions() {
   return "leak:libofx.so\n";
 }
+// Without the report of the suppressions used: the command's standard error
+// keeps to its one line.
+extern "C" const char* __lsan_default_options() {
+  return "print_suppressions=0";
+}
 #endif
 
 namespace meridux::importer {
