@@ -59,7 +59,7 @@ std::array<std::string, kAccountCount> accountNames(const Options& o, Disk& disk
   const std::string path = o.configPath.value_or(std::string(kConfigFileName));
   std::string bytes;
   try {
-    bytes = disk.readFile(path);
+    bytes = disk.readFile(path, kConfigFileMaxBytes);
   } catch (const ErrorCondition& e) {
     if (!o.configPath && e.code() == ErrorCode::FileNotFound) {
       return exporter::defaultAccountNames();
@@ -100,7 +100,7 @@ struct OldRegister {
 OldRegister readRegister(const std::string& path, Disk& disk) {
   OldRegister old;
   try {
-    old.bytes = disk.readFile(path);
+    old.bytes = disk.readFile(path, kConfigFileMaxBytes);
   } catch (const ErrorCondition& e) {
     if (e.code() == ErrorCode::FileNotFound) {
       return old;
@@ -124,7 +124,7 @@ struct SideFile {
 SideFile readImported(const std::string& path, Disk& disk) {
   SideFile side;
   try {
-    side.bytes = disk.readFile(path);
+    side.bytes = disk.readFile(path, kConfigFileMaxBytes);
   } catch (const ErrorCondition& e) {
     if (e.code() == ErrorCode::FileNotFound) {
       return side;

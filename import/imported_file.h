@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,9 @@
 // lines: a heading, then one line a transaction, its date, amount, check
 // number and id between tabs.
 namespace meridux::importer {
+
+// Decades of statements take a few megabytes; a larger file is no side file.
+inline constexpr std::size_t kImportedFileMaxBytes = std::size_t{64} << 20;
 
 struct ImportedRecord {
   std::string date;         // YYYY-MM-DD

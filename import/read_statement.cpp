@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 
 #include "import/ofx_reader.h"
 #include "import/qif_reader.h"
@@ -34,12 +33,19 @@ std::string readWhole(const std::string& path) {
   if (!in) {
     throw StatementError("cannot read " + path + ": " + std::strerror(errno));
   }
-  std::ostringstream all;
-  all << in.rdbuf();
+  std::string bytes;
+  char buffer[65536];
+  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+    bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
+    if (bytes.size() > kStatementMaxBytes) {
+      throw StatementError("the statement is larger than " +
+                           std::to_string(kStatementMaxBytes >> 20) + " MiB");
+    }
+  }
   if (in.bad()) {
     throw StatementError("cannot read " + path + ": " + std::strerror(errno));
   }
-  return all.str();
+  return bytes;
 }
 
 }  // namespace

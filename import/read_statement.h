@@ -19,8 +19,11 @@ struct ReadOptions {
 // otherwise.
 statement::Format guessFormat(std::string_view bytes);
 
-// The statement file read by its format's reader. Raises StatementError for
-// a file that cannot be read or imported.
+// A statement beyond this is no bank's statement of one account.
+inline constexpr std::size_t kStatementMaxBytes = std::size_t{64} << 20;
+
+// The statement file (kStatementMaxBytes at most) read by its format's reader. Raises
+// StatementError for a file that cannot be read or imported.
 statement::Statement readStatement(const std::string& path, const ReadOptions& options);
 
 }  // namespace meridux::importer
