@@ -11,7 +11,7 @@
 #include <string>
 
 #include "console/testing/console_harness.h"
-#include "datafile/register_file.h"
+#include "datafile/commands/register_file.h"
 #include "menus/clock.h"
 #include "register/entry_record.h"
 #include "tests/support/program_harness.h"

@@ -5,8 +5,8 @@
 
 #include "menus/control.h"
 #include "menus/key_chooser.h"
+#include "menus/listing_engine.h"
 #include "register/entry_record.h"
-#include "reports/listing_engine.h"
 
 namespace meridux {
 

@@ -1,4 +1,4 @@
-#include "register/entry_input.h"
+#include "register/commands/entry_input.h"
 
 #include <string>
 
@@ -6,7 +6,7 @@
 #include "console/number_text.h"
 #include "datafile/data_file.h"
 #include "menus/key_chooser.h"
-#include "menus/main_menu.h"
+#include "menus/screen_colours.h"
 #include "register/entry_fields.h"
 
 namespace meridux {

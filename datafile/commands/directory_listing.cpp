@@ -1,4 +1,4 @@
-#include "datafile/directory_listing.h"
+#include "datafile/commands/directory_listing.h"
 
 #include "console/error_code.h"
 #include "menus/key_chooser.h"

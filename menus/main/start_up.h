@@ -10,5 +10,7 @@ int startUp(Session& s);
 
 // Asks for the system date; ENTER alone takes today's date from the clock.
 void askSystemDate(Session& s);
+// Command @: the same question from the main menu.
+void askSystemDateCommand(Session& s);
 
 }  // namespace meridux

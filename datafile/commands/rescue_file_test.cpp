@@ -1,4 +1,4 @@
-#include "datafile/rescue_file.h"
+#include "datafile/commands/rescue_file.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "console/error_code.h"
-#include "datafile/posix_disk.h"
 #include "datafile/data_file.h"
+#include "datafile/posix_disk.h"
 #include "tests/support/program_harness.h"
 
 namespace meridux {

@@ -1,4 +1,4 @@
-#include "register/change_entry.h"
+#include "register/commands/change_entry.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "register/change_entry.h"
+#include "register/commands/change_entry.h"
 
 #include <string>
 
 #include "datafile/data_file.h"
 #include "menus/key_chooser.h"
+#include "menus/listing_engine.h"
 #include "register/entry_fields.h"
-#include "reports/listing_engine.h"
 
 namespace meridux {
 
