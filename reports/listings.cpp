@@ -62,6 +62,18 @@ void writeSearchLine(Console& con, std::string_view name) {
   con.endLine();
 }
 
+// Goes through the register in its order: an entry is written once for each
+// test it passes, in the order of the tests, and the page is checked after
+// every entry.
+template <typename... Tests>
+void listEntries(Session& s, void (*print)(Session&, int), const Tests&... tests) {
+  for (int i = 1; i <= s.reg.count; ++i) {
+    const EntryRecord& record = s.reg.record(i);
+    ((tests(record) ? print(s, i) : void()), ...);
+    checkPage(s);
+  }
+}
+
 [[noreturn]] void closeListing(Session& s) {
   printTotals(s);
   endListing(s);
@@ -92,18 +104,12 @@ void listByPeriod(Session& s) {
   }
 
   con.clear();
-  for (int i = 1; i <= s.reg.count; ++i) {
-    const EntryRecord& record = s.reg.record(i);
-    // Both tests run on every entry: in date mode a month-0 entry whose
-    // date also matches is listed twice.
-    if (monthTest(s, record) && notBalanceTest(record)) {
-      printEntrySplit(s, i);
-    }
-    if (dateTest(s, record) && notBalanceTest(record)) {
-      printEntrySplit(s, i);
-    }
-    checkPage(s);
-  }
+  // Both tests run on every entry: in date mode a month-0 entry whose date
+  // also matches is listed twice.
+  listEntries(
+      s, printEntrySplit,
+      [&s](const EntryRecord& r) { return monthTest(s, r) && notBalanceTest(r); },
+      [&s](const EntryRecord& r) { return dateTest(s, r) && notBalanceTest(r); });
   closeListing(s);
 }
 
@@ -135,12 +141,8 @@ void listByAccount(Session& s) {
     const std::string searched = upperCase(con.inputText("Which account"));
     con.clear();
     setTotalLabel(s, searched);
-    for (int i = 1; i <= s.reg.count; ++i) {
-      if (codeTest(selector, s.reg.record(i), searched)) {
-        printEntry(s, i);
-      }
-      checkPage(s);
-    }
+    listEntries(s, printEntry,
+                [&](const EntryRecord& r) { return codeTest(selector, r, searched); });
     closeListing(s);
   }
 
@@ -160,16 +162,10 @@ void listByAccount(Session& s) {
   const std::string searched = upperCase(con.inputText("Which account"));
   con.clear();
   setTotalLabel(s, searched);
-  for (int i = 1; i <= s.reg.count; ++i) {
-    const EntryRecord& record = s.reg.record(i);
-    if (monthTest(s, record) && codeTest(selector, record, searched)) {
-      printEntry(s, i);
-    }
-    if (dateTest(s, record) && codeTest(selector, record, searched)) {
-      printEntry(s, i);
-    }
-    checkPage(s);
-  }
+  listEntries(
+      s, printEntry,
+      [&](const EntryRecord& r) { return monthTest(s, r) && codeTest(selector, r, searched); },
+      [&](const EntryRecord& r) { return dateTest(s, r) && codeTest(selector, r, searched); });
   closeListing(s);
 }
 
@@ -195,35 +191,24 @@ void listByName(Session& s) {
     con.endLine();
     const std::string searched = upperCase(con.inputText("Which name"));
     writeSearchLine(con, searched);
-    for (int i = 1; i <= s.reg.count; ++i) {
-      const EntryRecord& record = s.reg.record(i);
-      if (monthTest(s, record) && recordNameStartsWith(record, searched)) {
-        printEntry(s, i);
-      }
-      checkPage(s);
-    }
+    listEntries(s, printEntry, [&](const EntryRecord& r) {
+      return monthTest(s, r) && recordNameStartsWith(r, searched);
+    });
     closeListing(s);
   }
 
   con.endLine();
   const std::string searched = upperCase(con.inputText("Which name"));
   writeSearchLine(con, searched);
-  for (int i = 1; i <= s.reg.count; ++i) {
-    if (recordNameStartsWith(s.reg.record(i), searched)) {
-      printEntry(s, i);
-    }
-    checkPage(s);
-  }
+  listEntries(s, printEntry,
+              [&](const EntryRecord& r) { return recordNameStartsWith(r, searched); });
   closeListing(s);
 }
 
 void listAllEntries(Session& s) {
   Console& con = s.console;
   con.clear();
-  for (int i = 1; i <= s.reg.count; ++i) {
-    printEntry(s, i);
-    checkPage(s);
-  }
+  listEntries(s, printEntry, [](const EntryRecord&) { return true; });
   // The number typed here, normally nothing, is not used.
   con.inputNumber("<ENTER> to continue");
 }
