@@ -74,6 +74,22 @@ void listEntries(Session& s, void (*print)(Session&, int), const Tests&... tests
   }
 }
 
+// The month and the date filter both run on every entry: in date mode a
+// month-0 entry whose date also matches is listed twice.
+template <typename Test>
+void listInPeriod(Session& s, void (*print)(Session&, int), const Test& test) {
+  listEntries(
+      s, print, [&](const EntryRecord& r) { return monthTest(s, r) && test(r); },
+      [&](const EntryRecord& r) { return dateTest(s, r) && test(r); });
+}
+
+// A listing's first screen: its title on a cleared screen.
+void showTitle(Console& con, std::string_view title) {
+  con.clear();
+  con.printText(title);
+  con.endLine();
+}
+
 [[noreturn]] void closeListing(Session& s) {
   printTotals(s);
   endListing(s);
@@ -84,9 +100,7 @@ void listEntries(Session& s, void (*print)(Session&, int), const Tests&... tests
 void listByPeriod(Session& s) {
   Console& con = s.console;
   KeyChooser chooser(s);
-  con.clear();
-  con.printText("List items by period");
-  con.endLine();
+  showTitle(con, "List items by period");
   chooser.confirmAreYouSure();
   chooser.askHardcopy();
 
@@ -104,21 +118,14 @@ void listByPeriod(Session& s) {
   }
 
   con.clear();
-  // Both tests run on every entry: in date mode a month-0 entry whose date
-  // also matches is listed twice.
-  listEntries(
-      s, printEntrySplit,
-      [&s](const EntryRecord& r) { return monthTest(s, r) && notBalanceTest(r); },
-      [&s](const EntryRecord& r) { return dateTest(s, r) && notBalanceTest(r); });
+  listInPeriod(s, printEntrySplit, notBalanceTest);
   closeListing(s);
 }
 
 void listByAccount(Session& s) {
   Console& con = s.console;
   KeyChooser chooser(s);
-  con.clear();
-  con.printText("Listing items by account");
-  con.endLine();
+  showTitle(con, "Listing items by account");
   chooser.askHardcopy();
 
   con.printText("<A>ccount or <S>ubaccount");
@@ -162,19 +169,15 @@ void listByAccount(Session& s) {
   const std::string searched = upperCase(con.inputText("Which account"));
   con.clear();
   setTotalLabel(s, searched);
-  listEntries(
-      s, printEntry,
-      [&](const EntryRecord& r) { return monthTest(s, r) && codeTest(selector, r, searched); },
-      [&](const EntryRecord& r) { return dateTest(s, r) && codeTest(selector, r, searched); });
+  listInPeriod(s, printEntry,
+               [&](const EntryRecord& r) { return codeTest(selector, r, searched); });
   closeListing(s);
 }
 
 void listByName(Session& s) {
   Console& con = s.console;
   KeyChooser chooser(s);
-  con.clear();
-  con.printText("List by name");
-  con.endLine();
+  showTitle(con, "List by name");
   chooser.askHardcopy();
 
   con.printText("Search specific <M>onth, entire <F>ile, or <R>eturn to menu");

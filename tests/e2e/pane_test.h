@@ -39,8 +39,8 @@ class PaneTest : public ::testing::Test {
   PaneTest(const char* programVariable, std::string_view directoryPrefix)
       : programVariable_(programVariable), directoryPrefix_(directoryPrefix) {}
 
-  // Skips the test when the variable names no program or tmux is missing.
-  // A fixture that sets up more checks IsSkipped() and HasFatalFailure() first.
+  // Skips the test when the variable names no program or tmux is missing;
+  // otherwise makes the directory and then lets the fixture prepare the rest.
   void SetUp() override {
     const char* program = std::getenv(programVariable_);
     if (program == nullptr || !fs::exists(program)) {
@@ -53,7 +53,9 @@ class PaneTest : public ::testing::Test {
     std::string dir = "/tmp/" + directoryPrefix_ + "-XXXXXX";
     ASSERT_NE(mkdtemp(dir.data()), nullptr);
     dir_ = dir;
+    prepare();
   }
+  virtual void prepare() {}
 
   void TearDown() override {
     tmux_.reset();

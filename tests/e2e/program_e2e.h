@@ -109,13 +109,7 @@ class ProgramE2E : public PaneTest {
  protected:
   ProgramE2E() : PaneTest("MERIDUX_BINARY", "meridux-program-e2e") {}
 
-  void SetUp() override {
-    PaneTest::SetUp();
-    if (IsSkipped() || HasFatalFailure()) {
-      return;
-    }
-    writeConfig("Program e2e", 7, 0, 15);
-  }
+  void prepare() override { writeConfig("Program e2e", 7, 0, 15); }
 
   void TearDown() override {
     closeKeys();

@@ -27,11 +27,8 @@ class ReportsE2E : public PaneTest {
  protected:
   ReportsE2E() : PaneTest("MERIDUX_BINARY", "meridux-reports-e2e") {}
 
-  void SetUp() override {
-    PaneTest::SetUp();
-    if (IsSkipped() || HasFatalFailure()) {
-      return;
-    }
+  // The fake spooler and the configuration, then the program started.
+  void prepare() override {
     fs::create_directory(dir_ / "bin");
     fs::create_directory(dir_ / "jobs");
     // Each job it is handed goes to the next free file job0, job1, ...
