@@ -1,8 +1,9 @@
 # Quick start: `make run` and `make test`.
 PACKAGES := g++ cmake make libncurses-dev libgtest-dev libbenchmark-dev tmux
 # The tests also use these: the load fuzzer (clang), the journal checks
-# (ledger, hledger), the manual page check (man-db), the locale tests and time.
-TEST_PACKAGES := clang libclang-rt-14-dev ledger hledger man-db locales time
+# (ledger, hledger), the manual page check (man-db), the locale tests, time,
+# and the report's checks of its SVG (xmllint) and its page (chromium).
+TEST_PACKAGES := clang libclang-rt-14-dev ledger hledger man-db locales time libxml2-utils chromium
 BUILD := build
 ASAN_BUILD := build-asan
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
