@@ -225,9 +225,7 @@ TEST_F(ListingsTest, TwentyFiveMatchingEntriesPauseAfterTheTwentyFirst) {
       h.addEntries({"01-01      OTHER                     B* 1000"});
     }
   }
-  auto matching = [this](int k) {
-    return "01-01" + item(k) + " MATCH                     A* ";
-  };
+  auto matching = [](int k) { return "01-01" + item(k) + " MATCH                     A* "; };
   EXPECT_EQ(run(listByAccount, "nafa{Enter}"), Ended::KeysRanOut);
   for (int k = 1; k <= 21; ++k) {
     EXPECT_EQ(h.io.text(k, 1, 40), matching(k)) << dump();
