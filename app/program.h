@@ -7,7 +7,9 @@ namespace meridux {
 // fails or the terminal goes away. When the terminal goes away or a stop
 // signal (SIGTERM, SIGHUP, SIGINT) comes with entries unsaved, they are
 // written to a new rescue file (RESCUE01.HOM and on) in the current
-// directory first; after a signal the program then ends by that signal.
+// directory, or else in the home directory, and once the terminal is
+// restored a line on standard error says where they went; after a signal the
+// program then ends by that signal.
 int runProgram();
 
 }  // namespace meridux

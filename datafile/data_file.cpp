@@ -119,6 +119,9 @@ std::string diskPathFor(std::string_view chosenName) {
 DataFileHeader readDataFile(std::string bytes,
                             Register& reg,
                             const std::function<void(int)>& progress) {
+  if (bytes.size() > kDataFileMaxBytes) {
+    raise(ErrorCode::OutOfMemory);
+  }
   ItemReader in(std::move(bytes));
   DataFileHeader header;
   header.fileDate = readTextItem(in);

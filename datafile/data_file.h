@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -16,6 +17,12 @@ inline constexpr std::string_view kAlternateAccountFile = "ALTACCT.HOM";
 inline constexpr std::string_view kEmergencyFile = "EMERG.HOM";
 inline constexpr std::string_view kDataFileExtension = ".HOM";
 
+// No register file the program writes comes near this: five header lines and
+// 900 records of at most a few hundred bytes each make well under 1 MiB. A
+// larger file is refused (Out of memory) before it is read further, so that a
+// huge or endless file cannot take the memory or the time.
+inline constexpr std::size_t kDataFileMaxBytes = std::size_t{4} << 20;
+
 // What a data file holds besides the register.
 struct DataFileHeader {
   std::string fileDate;
@@ -26,7 +33,7 @@ struct DataFileHeader {
 // count and records 1 to count; slots above stay as they were) and returns the
 // file date and balance. progress(i) follows each entry read. Raises as a
 // load does; on a failure the register may hold part of the file, so callers
-// read into a copy.
+// read into a copy. Bytes beyond kDataFileMaxBytes raise Out of memory.
 DataFileHeader readDataFile(std::string bytes,
                             Register& reg,
                             const std::function<void(int)>& progress = {});

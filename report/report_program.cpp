@@ -39,9 +39,12 @@ std::string baseName(std::string_view path) {
   return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
-std::string readOrFail(Disk& disk, const std::string& path, std::string_view what) {
+std::string readOrFail(Disk& disk,
+                       const std::string& path,
+                       std::string_view what,
+                       std::size_t maxBytes) {
   try {
-    return disk.readFile(path);
+    return disk.readFile(path, maxBytes);
   } catch (const ErrorCondition& e) {
     throw Failure{"cannot read " + std::string(what) + printable(path) + ": " +
                   std::string(errorName(e.code()))};
@@ -53,7 +56,7 @@ std::array<std::string, kAccountCount> accountNames(const Options& o, Disk& disk
   const std::string path = o.configPath.value_or(std::string(kConfigFileName));
   std::string bytes;
   try {
-    bytes = disk.readFile(path);
+    bytes = disk.readFile(path, kConfigFileMaxBytes);
   } catch (const ErrorCondition& e) {
     if (o.configPath || e.code() != ErrorCode::FileNotFound) {
       throw Failure{"cannot read " + printable(path) + ": " + std::string(errorName(e.code()))};
@@ -125,7 +128,7 @@ void writeOutput(const Options& o,
 void report(const Options& o, std::ostream& out, const std::string& workingDirectory) {
   PosixDisk disk(workingDirectory);
   auto reg = std::make_unique<Register>();
-  const std::string bytes = readOrFail(disk, o.registerPath, "");
+  const std::string bytes = readOrFail(disk, o.registerPath, "", kDataFileMaxBytes);
   try {
     readDataFile(bytes, *reg);
   } catch (const ErrorCondition& e) {
@@ -137,7 +140,8 @@ void report(const Options& o, std::ostream& out, const std::string& workingDirec
   in.names = accountNames(o, disk);
   if (o.budgetPath) {
     try {
-      in.budget = parseBudget(readOrFail(disk, *o.budgetPath, "the budget "), in.names);
+      in.budget = parseBudget(readOrFail(disk, *o.budgetPath, "the budget ", kConfigFileMaxBytes),
+                              in.names);
     } catch (const BudgetError& e) {
       throw Failure{printable(*o.budgetPath) + ":" + std::to_string(e.line) + ": " + e.what()};
     }

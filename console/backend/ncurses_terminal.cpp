@@ -295,6 +295,7 @@ struct NcursesTerminal::Impl {
   bool gone = false;
   bool silenced = false;  // the terminal's output has gone: nothing is drawn
   int emptyReads = 0;     // readable input that gave nothing, in a row
+  std::string farewell;
 
   void bindTerminalKeys();
   void bindSequence(const char* sequence, const std::string& key);
@@ -576,6 +577,19 @@ NcursesTerminal::~NcursesTerminal() {
   removeSignalHandlers();
   delscreen(impl_->terminal);
   closeWakePipe();
+  if (!impl_->farewell.empty()) {
+    // Standard error may be a pipe no one reads any more: that must not end
+    // the program by another signal than the one that came.
+    struct sigaction ignore {};
+    struct sigaction before {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, &before);
+    const std::string line = impl_->farewell + "\n";
+    const ssize_t ignored = ::write(STDERR_FILENO, line.data(), line.size());
+    (void)ignored;
+    sigaction(SIGPIPE, &before, nullptr);
+  }
   if (const int signal = gStopSignal; signal != 0) {
     gStopSignal = 0;
     endByStopSignal(signal);
@@ -589,6 +603,10 @@ void NcursesTerminal::show(Screen& screen) {
     return;
   }
   impl_->draw(screen);
+}
+
+void NcursesTerminal::setFarewell(std::string line) {
+  impl_->farewell = std::move(line);
 }
 
 void NcursesTerminal::beep() {

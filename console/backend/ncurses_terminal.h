@@ -33,6 +33,10 @@ class NcursesTerminal : public Display, public KeySource {
   void beep() override;
   std::string readKey(bool wait) override;
 
+  // A line for standard error, written once the terminal is restored (and
+  // before a stop signal that came ends the program), where the user sees it.
+  void setFarewell(std::string line);
+
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;

@@ -61,9 +61,9 @@ void loadDataFile(Session& s) {
   // Read into a copy, so that a file that fails part-way changes nothing.
   // Slots above the new count keep what they held, as a load leaves them.
   Register staged = s.reg;
-  DataFileHeader header = readDataFile(s.disk.readFile(diskPathFor(name)), staged, [&con](int i) {
-    showProgress(con, "  Reading entry #", i);
-  });
+  DataFileHeader header =
+      readDataFile(s.disk.readFile(diskPathFor(name), kDataFileMaxBytes), staged,
+                   [&con](int i) { showProgress(con, "  Reading entry #", i); });
   s.reg = std::move(staged);
   s.state.fileDate = std::move(header.fileDate);
   s.state.balance = header.balance;

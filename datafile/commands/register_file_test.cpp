@@ -272,6 +272,29 @@ TEST(LoadTest, AFailedLoadChangesNothingButTheFileName) {
   }
 }
 
+// Far more bytes than any register file holds: whatever the lines say, the
+// file is refused at the bound and nothing in memory changes.
+TEST(LoadTest, AFileBeyondTheBoundIsRefused) {
+  const std::string file = "D\r\n 1 \r\n 2 \r\n 3 \r\n 1 \r\nNEW\r\n";
+  const std::string atBound = file + std::string(kDataFileMaxBytes - file.size(), 'x');
+  {
+    DataFiles f;
+    f.dir.write("MAINACCT.HOM", atBound);
+    EXPECT_EQ(f.load(), std::nullopt);
+    EXPECT_EQ(f.s.reg.record(1), "NEW");
+  }
+  for (const std::string& bytes : {atBound + "x", std::string(kDataFileMaxBytes * 3, '\n')}) {
+    SCOPED_TRACE(bytes.size());
+    DataFiles f;
+    f.add({"OLD1", "OLD2"});
+    const auto before = snapshotOf(f.s);
+    f.dir.write("MAINACCT.HOM", bytes);
+    EXPECT_EQ(f.load(), ErrorCode::OutOfMemory);
+    EXPECT_TRUE(snapshotOf(f.s) == before);
+    EXPECT_EQ(f.s.state.fileName, "MAINACCT.HOM");
+  }
+}
+
 TEST(LoadTest, ACountAbove900FailsAtTheEntryPastIt) {
   std::string bytes = "D\r\n 0 \r\n 0 \r\n 0 \r\n 1000 \r\n";
   for (int i = 0; i < 1000; ++i) {

@@ -24,7 +24,7 @@ namespace meridux::fuzz {
 // One file, in memory.
 class MemoryDisk : public Disk {
  public:
-  std::string readFile(const std::string&) override { return bytes; }
+  std::string readFile(const std::string&, std::size_t) override { return bytes; }
   void replaceFile(const std::string&, std::string_view b) override { bytes = std::string(b); }
   std::string currentDirectory() override { return "/"; }
   std::vector<DirectoryEntry> findEntries(std::string_view) override { return {}; }
