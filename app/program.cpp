@@ -2,6 +2,7 @@
 
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -86,7 +87,8 @@ int runProgram() {
   try {
     NcursesTerminal terminal;
     Console console(terminal, terminal);
-    SpoolerPort spooler;
+    // The keyboard's end ends a wait for the spooler as it ends a wait for a key.
+    SpoolerPort spooler(SpoolerPort::kAcceptLimit, STDIN_FILENO);
     Printer printer(spooler);
     PosixDisk disk(".");
     SystemClock clock;

@@ -38,6 +38,7 @@ DataFileHeader readDataFile(std::string bytes,
                             Register& reg,
                             const std::function<void(int)>& progress = {});
 // The bytes of a data file for the register; progress(i) follows each entry.
+// Raises Illegal function call for a text that no line can hold.
 std::string dataFileBytes(std::string_view fileDate,
                           float balance,
                           const Register& reg,
@@ -49,12 +50,14 @@ std::string dataFileBytes(std::string_view fileDate,
 // drive letter, which names no unit here.
 std::string diskPathFor(std::string_view chosenName);
 
-// Whether a line of a data file can keep this text through saving and
-// loading. A line that begins with a blank or a tab, holds a comma, or ends
-// in blanks that begin before column 40 is written between double quotes, so
-// it must not hold a double quote; no line may begin with one, or hold a line
-// end, a byte 0 or an end-of-file byte. The entry screens refuse a record for
-// which this is false.
+// Whether a line of a data file can keep this text whole through saving and
+// loading. It is written as it stands, between double quotes, or behind a
+// tab when it begins with a double quote; every text a load gives has such a
+// line. A text with an end-of-file byte (26), or one that holds a double
+// quote and needs quotes (blanks at an end, a comma, a line end, a byte 0),
+// has none: the entry screens refuse such a record and the save names it.
+// The one loss is the format's own: the blank of column 40 after an empty
+// amount.
 bool fileCanHold(std::string_view record);
 
 }  // namespace meridux

@@ -102,6 +102,7 @@ void listByPeriod(Session& s) {
   KeyChooser chooser(s);
   showTitle(con, "List items by period");
   chooser.confirmAreYouSure();
+  s.printer.setJobTitle("Meridux list by period");
   chooser.askHardcopy();
 
   con.clear();
@@ -126,6 +127,7 @@ void listByAccount(Session& s) {
   Console& con = s.console;
   KeyChooser chooser(s);
   showTitle(con, "Listing items by account");
+  s.printer.setJobTitle("Meridux list by account");
   chooser.askHardcopy();
 
   con.printText("<A>ccount or <S>ubaccount");
@@ -178,6 +180,7 @@ void listByName(Session& s) {
   Console& con = s.console;
   KeyChooser chooser(s);
   showTitle(con, "List by name");
+  s.printer.setJobTitle("Meridux list by name");
   chooser.askHardcopy();
 
   con.printText("Search specific <M>onth, entire <F>ile, or <R>eturn to menu");

@@ -101,6 +101,7 @@ void showSummary(Session& s) {
   con.printText("Summaries");
   con.endLine();
   con.endLine();
+  s.printer.setJobTitle("Meridux summary");
   KeyChooser(s).askHardcopy();
   // No range test: any month is taken.
   s.listing.monthFilter = con.inputNumber("Month (0 FOR FILE)");

@@ -8,7 +8,7 @@ bool askRestOfEntry(Console& con, EntryFields& fields, const RestOfEntryPrompts&
   fields.name = con.inputText(prompts.name);
   fields.account = con.inputText(prompts.account);
   fields.subaccount = con.inputText(prompts.subaccount);
-  fields.amount = con.inputText(prompts.amount);
+  fields.amount = typedAmount(con.inputText(prompts.amount));
   cutToWidths(fields);
   if (fileCanHold(buildRecord(fields))) {
     return true;
