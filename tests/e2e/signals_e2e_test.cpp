@@ -34,7 +34,7 @@ TEST_F(SignalsE2E, AStopSignalWithUnsavedEntriesLeavesARescueAndEndsByIt) {
   int rescues = 0;
   for (int signal : signals) {
     SCOPED_TRACE(strsignal(signal));
-    startCommand("exec '" + binary_ + "'");
+    startCommand("exec '" + program_ + "'");
     const std::string name = "Payee " + std::to_string(signal);
     typeSlowly(startSteps() + entrySteps({{"03-04", "n", name, "a", "", "12.50"}}));
     waitForMenu("NEW DATA", 1);

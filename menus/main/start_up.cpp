@@ -1,4 +1,4 @@
-#include "menus/start_up.h"
+#include "menus/main/start_up.h"
 
 #include <cstdio>
 #include <string>
@@ -6,10 +6,10 @@
 
 #include "console/error_code.h"
 #include "console/number_text.h"
-#include "menus/commands.h"
 #include "menus/config_file.h"
 #include "menus/key_chooser.h"
-#include "menus/main_menu.h"
+#include "menus/main/main_menu.h"
+#include "menus/screen_colours.h"
 
 namespace meridux {
 

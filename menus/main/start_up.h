@@ -16,5 +16,7 @@ std::string installedSampleConfiguration();
 
 // Asks for the system date; ENTER alone takes today's date from the clock.
 void askSystemDate(Session& s);
+// Command @: the same question from the main menu.
+void askSystemDateCommand(Session& s);
 
 }  // namespace meridux

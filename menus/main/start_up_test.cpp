@@ -1,4 +1,4 @@
-#include "menus/start_up.h"
+#include "menus/main/start_up.h"
 
 #include <gtest/gtest.h>
 

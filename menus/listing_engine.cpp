@@ -1,4 +1,4 @@
-#include "reports/listing_engine.h"
+#include "menus/listing_engine.h"
 
 #include "console/number_text.h"
 #include "menus/control.h"

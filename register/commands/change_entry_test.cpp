@@ -1,4 +1,4 @@
-#include "register/change_entry.h"
+#include "register/commands/change_entry.h"
 
 #include <gtest/gtest.h>
 
@@ -22,12 +22,12 @@ class ChangeEntryTest : public ::testing::Test {
   void SetUp() override {
     h.prepareSession();
     h.addEntries({
-        buildRecord("01-05", " 101", "3M COMPANY", "A", "*", "25.00"),
-        buildRecord("01-06", " 102", "GROCERY", "B", "*", "10"),
-        buildRecord("01-07", " 102", "SECOND 102", "C", "*", "11"),
-        buildRecord("01-08", "ATM", "CASH", "D", "*", "20"),
-        buildRecord("01-09", "12.5", "HALF", "E", "*", "5"),
-        buildRecord("01-10", "12.3", "TENTHS", "E", "*", "5"),
+        "01-05  101 3M COMPANY                A* 25.00",
+        "01-06  102 GROCERY                   B* 10",
+        "01-07  102 SECOND 102                C* 11",
+        "01-08  ATM CASH                      D* 20",
+        "01-09 12.5 HALF                      E* 5",
+        "01-10 12.3 TENTHS                    E* 5",
     });
     reg.lastCheckNumber = 102.0f;
     reg.lastDepositNumber = 4.0f;
@@ -237,7 +237,7 @@ TEST_F(ChangeEntryTest, FindsTheEntryAtItsPositionAfterItMoved) {
 TEST_F(ChangeEntryTest, ChangedEntryCountsAsChangedWhenShowingItFails) {
   h.io.keys.type("1013{Enter}" + fields("01-05", "101", "3M COMPANY", "A", "", "1E50"));
   EXPECT_THROW(changeEntry(h.session), ErrorCondition);
-  EXPECT_EQ(reg.record(1), buildRecord("01-05", "101", "3M COMPANY", "A", "*", "1E50"));
+  EXPECT_EQ(reg.record(1), "01-05  101 3M COMPANY                A* 1E50");
   EXPECT_EQ(h.session.state.status, StatusText::ItemChanged);
   expectCountersUnchanged();
 }

@@ -1,11 +1,11 @@
-#include "register/change_entry.h"
+#include "register/commands/change_entry.h"
 
 #include <string>
 
-#include "datafile/data_file.h"
 #include "menus/key_chooser.h"
+#include "menus/listing_engine.h"
+#include "register/commands/entry_questions.h"
 #include "register/entry_fields.h"
-#include "reports/listing_engine.h"
 
 namespace meridux {
 
@@ -55,16 +55,9 @@ EntryFields askFields(Console& con) {
     EntryFields f;
     f.date = askUntil(con, "DATE ", dateRefusal);
     f.number = askUntil(con, "ITEM #", numberRefusal);
-    f.name = con.inputText("NAME");
-    f.account = con.inputText("ACCOUNT");
-    f.subaccount = con.inputText("SUBACCT");
-    f.amount = typedAmount(con.inputText("AMOUNT"));
-    cutToWidths(f);
-    if (fileCanHold(buildRecord(f))) {
+    if (askRestOfEntry(con, f, {"NAME", "ACCOUNT", "SUBACCT", "AMOUNT"})) {
       return f;
     }
-    con.printText(kCannotSave);
-    con.endLine();
   }
 }
 

@@ -1,4 +1,4 @@
-#include "reports/listing_engine.h"
+#include "menus/listing_engine.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@ namespace {
 class ListingEngineTest : public ReportTest {};
 
 TEST_F(ListingEngineTest, EntryLineOnScreenAndPaperWithPrintedCopy) {
-  const EntryRecord r = entry("01-05", " 101", "Grocery Mart", "a", "*", "25.00");
+  const EntryRecord r = "01-05  101 GROCERY MART              A* 25.00";
   h.addEntries({r});
   s().hardcopy = HardcopyMode::PrinterCopy;
   printEntry(s(), 1);
@@ -30,7 +30,7 @@ TEST_F(ListingEngineTest, EntryLineOnScreenAndPaperWithPrintedCopy) {
 
 TEST_F(ListingEngineTest, EntryLineWithoutCopyIsCountedAndNotPrinted) {
   h.addEntries(
-      {entry("01-05", "", "Shop", "B", "*", "1"), entry("01-06", "", "Shop", "B", "*", "2")});
+      {"01-05      SHOP                      B* 1", "01-06      SHOP                      B* 2"});
   printEntry(s(), 1);
   printEntry(s(), 2);
   EXPECT_EQ(s().listing.lineCount, 2.0f);
@@ -57,7 +57,7 @@ TEST_F(ListingEngineTest, AmountsAreReadFromTheirFirstEightCharacters) {
     SCOPED_TRACE(c.amountText);
     ProgramHarness fresh;
     fresh.prepareSession();
-    const EntryRecord r = entry("02-01", "7", "X", "C", "*", c.amountText);
+    const EntryRecord r = "02-01    7 X                         C* " + c.amountText;
     fresh.addEntries({r});
     printEntry(fresh.session, 1);
     EXPECT_EQ(fresh.io.line(1), listed(r, c.shown));
@@ -72,9 +72,9 @@ TEST_F(ListingEngineTest, EmptyEntryShowsOnlyTheAmount) {
 }
 
 TEST_F(ListingEngineTest, SplitSendsDepositsApart) {
-  h.addEntries({entry("03-01", "#", "Pay", "D", "*", "300"),
-                entry("03-02", "", "Rent", "A", "*", "120"),
-                entry("03-03", "", "Cash", "E", "D", "5")});
+  h.addEntries({"03-01    # PAY                       D* 300",
+                "03-02      RENT                      A* 120",
+                "03-03      CASH                      ED 5"});
   for (int i = 1; i <= 3; ++i) {
     printEntrySplit(s(), i);
   }

@@ -1,4 +1,4 @@
-#include "register/entry_input.h"
+#include "register/commands/entry_input.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "register/sort_by_date.h"
+#include "register/commands/sort_by_date.h"
 
 namespace meridux {
 

@@ -1,4 +1,4 @@
-#include "datafile/directory_listing.h"
+#include "datafile/commands/directory_listing.h"
 
 #include <gtest/gtest.h>
 

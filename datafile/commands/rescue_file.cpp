@@ -1,4 +1,4 @@
-#include "datafile/rescue_file.h"
+#include "datafile/commands/rescue_file.h"
 
 #include <algorithm>
 #include <new>

@@ -25,20 +25,9 @@ void runMainMenu(Session& s, const MenuCommands& commands);
 // chosen position (1 to 15).
 int showMainMenu(Session& s);
 
-// The screen colours in force: 7 on 0 when both stored colours are 0.
-struct ScreenColours {
-  int foreground;
-  int background;
-};
-ScreenColours coloursInForce(const AppState& state);
-// Nearest whole number, halves to even.
-int colourNumber(float stored);
-
-// Whether setColour takes these colours: foreground 0-31, background 0-15.
-bool validForeground(int colour);
-bool validBackground(int colour);
-// The configured highlight colour, or the text colour in force when it is
-// outside 0-31.
-int highlightInForce(const AppState& state);
+// Command 0: asks the text and background colours until setColour takes them.
+void screenColours(Session& s);
+// Command X: warns once about unsaved entries; otherwise ends the run.
+void exitProgram(Session& s);
 
 }  // namespace meridux

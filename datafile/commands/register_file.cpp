@@ -1,4 +1,4 @@
-#include "datafile/register_file.h"
+#include "datafile/commands/register_file.h"
 
 #include <utility>
 

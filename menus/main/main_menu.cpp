@@ -1,37 +1,17 @@
-#include "menus/main_menu.h"
+#include "menus/main/main_menu.h"
 
-#include <cmath>
 #include <new>
 
 #include "console/error_code.h"
 #include "console/number_text.h"
-#include "menus/commands.h"
 #include "menus/control.h"
 #include "menus/error_trap.h"
 #include "menus/key_chooser.h"
+#include "menus/screen_colours.h"
 
 namespace meridux {
 
 namespace {
-
-// By position in the valid keys "ABCDEFGHJKL@IX0".
-constexpr MenuCommands kCommands = {
-    entryInput,            // A
-    loadDataFile,          // B
-    saveDataFile,          // C
-    changeEntry,           // D
-    showSummary,           // E
-    sortByDate,            // F
-    listByPeriod,          // G
-    listByAccount,         // H
-    listAllEntries,        // J
-    showChartOfAccounts,   // K
-    listDataFiles,         // L
-    askSystemDateCommand,  // @
-    listByName,            // I
-    exitProgram,           // X
-    screenColours,         // 0
-};
 
 // Lines 11 to 17: up to three items each, a zone apart. An empty item is no
 // item at all (lines 14 and 15 have two); the blanks of line 16 are an item.
@@ -184,12 +164,8 @@ void recover(Session& s, ErrorCode code) {
 
 }  // namespace
 
-const MenuCommands& mainMenuCommands() {
-  return kCommands;
-}
-
 void runMainMenu(Session& s) {
-  runMainMenu(s, kCommands);
+  runMainMenu(s, mainMenuCommands());
 }
 
 void runMainMenu(Session& s, const MenuCommands& commands) {
@@ -219,36 +195,6 @@ void runMainMenu(Session& s, const MenuCommands& commands) {
 
 int showMainMenu(Session& s) {
   return showMenu(s, false);
-}
-
-int colourNumber(float stored) {
-  const float nearest = std::nearbyint(stored);  // the default rounding: halves to even
-  // Far beyond every colour: any out-of-range number will do, and the
-  // conversion to int stays defined.
-  if (!(nearest > -1000.0f && nearest < 1000.0f)) {
-    return -1;
-  }
-  return static_cast<int>(nearest);
-}
-
-ScreenColours coloursInForce(const AppState& state) {
-  if (state.textColour == 0.0f && state.backgroundColour == 0.0f) {
-    return {7, 0};
-  }
-  return {colourNumber(state.textColour), colourNumber(state.backgroundColour)};
-}
-
-bool validForeground(int colour) {
-  return colour >= 0 && colour <= 31;
-}
-
-bool validBackground(int colour) {
-  return colour >= 0 && colour <= 15;
-}
-
-int highlightInForce(const AppState& state) {
-  const int highlight = colourNumber(state.highlightColour);
-  return validForeground(highlight) ? highlight : coloursInForce(state).foreground;
 }
 
 void screenColours(Session& s) {

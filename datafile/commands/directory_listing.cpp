@@ -1,6 +1,7 @@
-#include "datafile/directory_listing.h"
+#include "datafile/commands/directory_listing.h"
 
 #include "console/error_code.h"
+#include "console/text_columns.h"
 #include "menus/key_chooser.h"
 
 namespace meridux {
@@ -8,14 +9,6 @@ namespace meridux {
 namespace {
 
 constexpr int kCellWidth = 18;
-
-std::string padRight(std::string_view text, std::size_t width) {
-  std::string out(text);
-  if (out.size() < width) {
-    out.append(width - out.size(), ' ');
-  }
-  return out;
-}
 
 }  // namespace
 

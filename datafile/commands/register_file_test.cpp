@@ -1,4 +1,4 @@
-#include "datafile/register_file.h"
+#include "datafile/commands/register_file.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +14,7 @@
 #include "menus/clock.h"
 #include "register/entry_record.h"
 #include "tests/support/program_harness.h"
+#include "tests/support/raised_by.h"
 #include "tests/support/session_snapshot.h"
 
 namespace meridux {
@@ -21,15 +22,7 @@ namespace {
 
 using namespace std::string_literals;
 
-ErrorCode raisedBy(auto&& action) {
-  try {
-    action();
-  } catch (const ErrorCondition& e) {
-    return e.code();
-  }
-  ADD_FAILURE() << "nothing was raised";
-  return ErrorCode::IllegalFunctionCall;
-}
+using testing::raisedBy;
 
 TEST(DiskPathTest, OnlyTheFilesOwnNameIsUpperCased) {
   const std::pair<const char*, const char*> cases[] = {

@@ -1,12 +1,12 @@
-#include "register/entry_input.h"
+#include "register/commands/entry_input.h"
 
 #include <string>
 
 #include "console/error_code.h"
 #include "console/number_text.h"
-#include "datafile/data_file.h"
 #include "menus/key_chooser.h"
-#include "menus/main_menu.h"
+#include "menus/screen_colours.h"
+#include "register/commands/entry_questions.h"
 #include "register/entry_fields.h"
 
 namespace meridux {
@@ -148,16 +148,9 @@ bool typeEntry(Session& s, int slot, TypedEntry& entry) {
       continue;
     }
     askNumber(s, entry);
-    f.name = con.inputText("Name");
-    f.account = con.inputText("Acct");
-    f.subaccount = con.inputText("Subacct");
-    f.amount = typedAmount(con.inputText("Amount $"));
-    cutToWidths(f);
-    if (fileCanHold(buildRecord(f))) {
+    if (askRestOfEntry(con, f, {"Name", "Acct", "Subacct", "Amount $"})) {
       return true;
     }
-    con.printText(kCannotSave);
-    con.endLine();
   }
 }
 
