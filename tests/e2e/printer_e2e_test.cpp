@@ -117,7 +117,7 @@ TEST_F(PrinterE2E, AStopWhileLpHangsStillRescuesAndEndsWithinTwoSeconds) {
     expectLpEnded();
 
     ++rescues;
-    char rescue[16];
+    char rescue[32];
     std::snprintf(rescue, sizeof rescue, "RESCUE%02d.HOM", rescues);
     EXPECT_EQ(file(rescue), "01-15-1990\r\n 0 \r\n 1 \r\n 0 \r\n 1 \r\n04-01    1 HARDWARE" +
                                 std::string(18, ' ') + "A* 9.95\r\n");

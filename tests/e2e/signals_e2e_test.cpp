@@ -45,7 +45,7 @@ TEST_F(SignalsE2E, AStopSignalWithUnsavedEntriesLeavesARescueAndEndsByIt) {
     EXPECT_EQ(tmux_->format("#{alternate_on}"), "0");
 
     ++rescues;
-    char rescue[16];
+    char rescue[32];
     std::snprintf(rescue, sizeof rescue, "RESCUE%02d.HOM", rescues);
     std::string upper = name;
     for (char& c : upper) {
