@@ -30,6 +30,11 @@ char recordAccount(std::string_view record);     // '\0' when the record is too 
 char recordSubaccount(std::string_view record);  // '\0' when the record is too short
 float recordAmount(std::string_view record);
 std::string recordLineText(std::string_view record);
+// (month - 1) * 31 + day: the month from columns 1-2, the day from the two
+// characters after the first "-" of the record (columns 1-2 without one).
 double dateSortKey(std::string_view record);
+// The same key always worked out by that rule, without dateSortKey's
+// shortcut for dates written MM-DD; the shortcut is held to it.
+double dateSortKeyByRule(std::string_view record);
 
 }  // namespace meridux
