@@ -126,16 +126,4 @@ double dateSortKeyByRule(std::string_view record) {
   return (month - 1.0) * 31.0 + day;
 }
 
-double dateSortKey(std::string_view record) {
-  // "MM-DD": the first dash is in column 3, so the rule reads the two digits
-  // on either side of it, whole numbers that need no parsing.
-  const auto digit = [&](std::size_t i) { return record[i] >= '0' && record[i] <= '9'; };
-  if (record.size() >= 5 && record[2] == '-' && digit(0) && digit(1) && digit(3) && digit(4)) {
-    const int month = (record[0] - '0') * 10 + (record[1] - '0');
-    const int day = (record[3] - '0') * 10 + (record[4] - '0');
-    return static_cast<double>((month - 1) * 31 + day);
-  }
-  return dateSortKeyByRule(record);
-}
-
 }  // namespace meridux
