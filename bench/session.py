@@ -12,7 +12,9 @@ by pair, so that both meet the same load on a shared machine; the ratio of
 each pair is taken and the median printed, with the peak resident memory of
 the program. With --instructions each session also runs once under
 valgrind's callgrind, whose total of executed instructions (Ir) does not
-depend on the machine's load.
+depend on the machine's load. Last, the program waits at the main menu for a
+few seconds with no key pressed, and its wake-ups and CPU time there are
+counted.
 
   bench/session.py --binary build-bench/meridux [--pairs 15] [--instructions]
 """
@@ -110,6 +112,54 @@ def run_in_pty(argv, keys, cwd, env):
     return elapsed, os.waitstatus_to_exitcode(status), usage.ru_maxrss
 
 
+def read_until_quiet(master, quiet_seconds, limit_seconds):
+    """Reads what the program writes until it has written nothing for
+    quiet_seconds."""
+    deadline = time.perf_counter() + limit_seconds
+    while time.perf_counter() < deadline:
+        ready, _, _ = select.select([master], [], [], quiet_seconds)
+        if not ready:
+            return
+        os.read(master, 65536)
+    fail("the program did not come to rest at the main menu")
+
+
+def proc_numbers(pid):
+    """Voluntary context switches (each a wake-up after a wait) and
+    nanoseconds on the CPU."""
+    status = pathlib.Path(f"/proc/{pid}/status").read_text()
+    switches = int(re.search(r"^voluntary_ctxt_switches:\s+(\d+)", status, re.MULTILINE).group(1))
+    on_cpu = int(pathlib.Path(f"/proc/{pid}/schedstat").read_text().split()[0])
+    return switches, on_cpu
+
+
+def idle_at_menu(binary, cwd, env, seconds):
+    """Wake-ups per second and CPU microseconds while the program waits at
+    the main menu with nothing to do."""
+    pid, master = pty.fork()
+    if pid == 0:
+        try:
+            os.chdir(cwd)
+            os.execve(binary, [binary], env)
+        finally:
+            os._exit(127)
+    fcntl.ioctl(master, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+    os.write(master, LAUNCH.encode("ascii"))
+    read_until_quiet(master, 0.5, 30.0)
+    switches0, cpu0 = proc_numbers(pid)
+    time.sleep(seconds)
+    switches1, cpu1 = proc_numbers(pid)
+    os.write(master, EXIT.encode("ascii"))
+    try:
+        while os.read(master, 65536):
+            pass
+    except OSError:
+        pass
+    os.waitpid(pid, 0)
+    os.close(master)
+    return (switches1 - switches0) / seconds, (cpu1 - cpu0) / 1000
+
+
 def run_ledger(ledger, journal):
     start = time.perf_counter()
     done = subprocess.run([ledger, "-f", str(journal), "bal"], stdout=subprocess.DEVNULL,
@@ -195,6 +245,8 @@ def main():
     parser.add_argument("--term", default="xterm-256color")
     parser.add_argument("--instructions", action="store_true",
                         help="also count the instructions under callgrind")
+    parser.add_argument("--idle", type=float, default=5.0,
+                        help="seconds at the main menu for the wake-ups (0: none)")
     args = parser.parse_args()
 
     binary = pathlib.Path(args.binary).resolve()
@@ -221,6 +273,10 @@ def main():
             print(f"| {session} | {ours * 1e3:.1f} ms | {theirs * 1e3:.1f} ms | "
                   f"{statistics.median(ratios):.2f} ({min(ratios):.2f} - {max(ratios):.2f}) | "
                   f"{peak / 1024:.1f} MiB | {counted} |")
+        if args.idle > 0:
+            wakeups, cpu_us = idle_at_menu(str(binary), ws.dir, ws.env, args.idle)
+            print(f"\nAt the main menu, no key pressed, over {args.idle:g} s: "
+                  f"{wakeups:.1f} wake-ups a second, {cpu_us:.0f} us on the CPU")
     finally:
         ws.close()
 

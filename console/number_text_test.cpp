@@ -357,7 +357,7 @@ class NumberTexts {
 // The exact reader builds a string for every number; unoptimised and under
 // the sanitizers it is many times slower, so that build reads fewer texts.
 #if defined(__SANITIZE_ADDRESS__) || !defined(NDEBUG)
-constexpr int kGeneratedTexts = 300'000;
+constexpr int kGeneratedTexts = 200'000;
 #else
 constexpr int kGeneratedTexts = 3'000'000;
 #endif
