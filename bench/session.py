@@ -20,6 +20,7 @@ counted.
 """
 
 import argparse
+import fcntl
 import os
 import pathlib
 import pty
@@ -32,7 +33,6 @@ import subprocess
 import sys
 import tempfile
 import termios
-import fcntl
 import time
 
 HERE = pathlib.Path(__file__).resolve().parent
@@ -79,19 +79,26 @@ def in_date_order(path):
     return len(rows) == ENTRIES and keys == sorted(keys)
 
 
+def start_on_pty(argv, cwd, env):
+    """Starts argv on a new pseudo-terminal of 80x25, sized before the
+    program can ask; returns its pid and the terminal's master side."""
+    pid, master = pty.fork()
+    if pid == 0:
+        try:
+            fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+            os.chdir(cwd)
+            os.execve(argv[0], argv, env)
+        finally:
+            os._exit(127)
+    return pid, master
+
+
 def run_in_pty(argv, keys, cwd, env):
     """Runs argv on a new 80x25 pseudo-terminal with every key already
     waiting, reads all it writes until it ends; returns the wall time in
     seconds, the exit status and the peak RSS in KiB."""
     start = time.perf_counter()
-    pid, master = pty.fork()
-    if pid == 0:
-        try:
-            os.chdir(cwd)
-            os.execve(argv[0], argv, env)
-        finally:
-            os._exit(127)
-    fcntl.ioctl(master, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+    pid, master = start_on_pty(argv, cwd, env)
     os.write(master, keys.encode("ascii"))
     deadline = start + TIMEOUT_SECONDS
     while True:
@@ -136,14 +143,7 @@ def proc_numbers(pid):
 def idle_at_menu(binary, cwd, env, seconds):
     """Wake-ups per second and CPU microseconds while the program waits at
     the main menu with nothing to do."""
-    pid, master = pty.fork()
-    if pid == 0:
-        try:
-            os.chdir(cwd)
-            os.execve(binary, [binary], env)
-        finally:
-            os._exit(127)
-    fcntl.ioctl(master, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+    pid, master = start_on_pty([binary], cwd, env)
     os.write(master, LAUNCH.encode("ascii"))
     read_until_quiet(master, 0.5, 30.0)
     switches0, cpu0 = proc_numbers(pid)
@@ -236,13 +236,14 @@ def instructions(ws, session):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--binary", default=str(HERE.parent / "build-bench" / "meridux"))
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0].replace("\n", " "))
+    parser.add_argument("--binary", default=str(HERE.parent / "build-bench" / "meridux"),
+                        help="the program (default: build-bench/meridux)")
     parser.add_argument("--export", help="meridux-export (default: beside --binary)")
-    parser.add_argument("--ledger", default="ledger")
+    parser.add_argument("--ledger", default="ledger", help="the ledger to compare with")
     parser.add_argument("--session", choices=["full", "summary", "both"], default="both")
-    parser.add_argument("--pairs", type=int, default=15)
-    parser.add_argument("--term", default="xterm-256color")
+    parser.add_argument("--pairs", type=int, default=15, help="timed pairs per session")
+    parser.add_argument("--term", default="xterm-256color", help="TERM of the program")
     parser.add_argument("--instructions", action="store_true",
                         help="also count the instructions under callgrind")
     parser.add_argument("--idle", type=float, default=5.0,
