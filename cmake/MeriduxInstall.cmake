@@ -17,6 +17,11 @@ install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/doc/meridux-export.1
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 add_dependencies(meridux_installed_programs meridux-export)
 
+install(TARGETS meridux-report RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/doc/meridux-report.1
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+add_dependencies(meridux_installed_programs meridux-report)
+
 add_test(NAME install.layout
          COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/tests/install/install_test.sh
                  ${CMAKE_BINARY_DIR} ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_COMMAND})
