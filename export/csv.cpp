@@ -86,6 +86,10 @@ std::string csvField(std::string_view utf8) {
   return out;
 }
 
+std::string csvTextField(std::string_view utf8) {
+  return csvField(asText(std::string(utf8), false));
+}
+
 ExportOutput writeCsv(const Register& reg) {
   ExportOutput out;
   std::string& t = out.text;

@@ -7,12 +7,15 @@
 #include <optional>
 
 #include "console/error_code.h"
+#include "datafile/clearing_marks.h"
 #include "datafile/data_file.h"
 #include "datafile/posix_disk.h"
+#include "export/amounts.h"
 #include "export/csv.h"
 #include "export/journal.h"
 #include "export/options.h"
 #include "menus/config_file.h"
+#include "register/entry_record.h"
 
 namespace meridux::exporter {
 
@@ -89,6 +92,34 @@ LoadedFile loadRegister(const std::string& path, Disk& disk) {
   return f;
 }
 
+// The entries that the reconciliation marks beside the register call cleared
+// or reconciled; none when there are no marks.
+std::vector<bool> clearedEntries(const std::string& dataFile, const Register& reg, Disk& disk) {
+  const std::string path = marksPathFor(dataFile);
+  std::string bytes;
+  try {
+    bytes = disk.readFile(path, kMarksFileMaxBytes);
+  } catch (const ErrorCondition& e) {
+    if (e.code() == ErrorCode::FileNotFound) {
+      return {};
+    }
+    throw Failure{kExitFileFailure, "cannot read " + printable(path) + ": " + errorText(e)};
+  }
+  try {
+    const MarksOnRegister marks = placeMarks(parseMarks(bytes), reg);
+    // Balance entries count as cleared, as the reconciliation counts them.
+    std::vector<bool> cleared;
+    for (int i = 1; i <= reg.count; ++i) {
+      cleared.push_back(marks.entries[static_cast<std::size_t>(i - 1)] != Mark::None ||
+                        recordAccount(reg.record(i)) == kBalanceEntryCode);
+    }
+    return cleared;
+  } catch (const MarksFileError& e) {
+    throw Failure{kExitFileFailure,
+                  printable(path) + ":" + std::to_string(e.line) + ": " + e.reason};
+  }
+}
+
 ExportOutput exportText(const Options& o, const LoadedFile& file, Disk& disk) {
   if (o.format == Format::Csv) {
     return writeCsv(*file.reg);
@@ -103,6 +134,7 @@ ExportOutput exportText(const Options& o, const LoadedFile& file, Disk& disk) {
                                         "\" does not end in a year; give one with --year"};
   }
   source.year = *year;
+  source.cleared = clearedEntries(o.dataFile, *file.reg, disk);
   return writeJournal(*file.reg, source);
 }
 

@@ -1,5 +1,5 @@
 #include "export/csv.h"
-#include "report/money_text.h"
+#include "export/money_text.h"
 #include "report/report_input.h"
 
 namespace meridux::report {
@@ -18,7 +18,7 @@ std::string csvReport(const ReportInput& in) {
     const std::optional<Decimal>& budget = in.budgetOf(code);
     for (const MonthFigures& m : in.table.months) {
       const Decimal& actual = actualOf(m, code);
-      out += std::string(1, code) + "," + exporter::csvField(in.name(code)) + "," +
+      out += std::string(1, code) + "," + exporter::csvTextField(in.name(code)) + "," +
              twoDigits(m.month) + "," + centsText(actual) + ",";
       if (budget) {
         out += centsText(*budget) + "," + centsText(actual - *budget);

@@ -1,6 +1,6 @@
 #include <functional>
 
-#include "report/money_text.h"
+#include "export/money_text.h"
 #include "report/report_input.h"
 
 namespace meridux::report {

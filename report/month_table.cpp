@@ -5,8 +5,8 @@
 #include "console/error_code.h"
 #include "console/number_text.h"
 #include "export/amounts.h"
+#include "export/money_text.h"
 #include "register/entry_record.h"
-#include "report/money_text.h"
 
 namespace meridux::report {
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "export/decimal.h"
+#include "export/money_text.h"
 #include "menus/account_names.h"
 #include "register/account_totals.h"
 #include "register/register.h"
@@ -14,7 +15,9 @@
 // what the summary screen shows for the same month in single precision.
 namespace meridux::report {
 
+using exporter::centsText;
 using exporter::Decimal;
+using exporter::groupedCents;
 
 inline constexpr char kDepositsCode = 'D';
 

@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "report/money_text.h"
+#include "export/money_text.h"
 
 namespace meridux::report {
+using exporter::centsText;
+using exporter::groupedCents;
 namespace {
 
 // Records laid out column by column: date 1-5, number 6-10, blank, name

@@ -1,6 +1,6 @@
 #include "report/report_input.h"
 
-#include "report/money_text.h"
+#include "export/money_text.h"
 
 namespace meridux::report {
 

@@ -12,10 +12,10 @@
 
 #include "datafile/data_file.h"
 #include "export/export_program.h"
+#include "export/money_text.h"
 #include "export/testing/journal_fixture.h"
 #include "export/testing/tools.h"
 #include "register/entry_record.h"
-#include "report/money_text.h"
 #include "report/report_input.h"
 #include "report/report_program.h"
 

@@ -2,7 +2,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "report/money_text.h"
+#include "export/money_text.h"
 #include "report/report_input.h"
 
 namespace meridux::report {

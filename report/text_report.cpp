@@ -1,7 +1,7 @@
 #include <functional>
 
 #include "export/cp437_utf8.h"
-#include "report/money_text.h"
+#include "export/money_text.h"
 #include "report/report_input.h"
 
 namespace meridux::report {

@@ -1,6 +1,6 @@
-#include "report/money_text.h"
+#include "export/money_text.h"
 
-namespace meridux::report {
+namespace meridux::exporter {
 
 std::string centsText(const Decimal& value) {
   Decimal half;
@@ -25,4 +25,4 @@ std::string groupedCents(const Decimal& value) {
   return out;
 }
 
-}  // namespace meridux::report
+}  // namespace meridux::exporter

@@ -4,9 +4,7 @@
 
 #include "export/decimal.h"
 
-namespace meridux::report {
-
-using exporter::Decimal;
+namespace meridux::exporter {
 
 // An exact amount rounded to cents, half away from zero: "-1234.57".
 std::string centsText(const Decimal& value);
@@ -14,4 +12,4 @@ std::string centsText(const Decimal& value);
 // "-1,234.57".
 std::string groupedCents(const Decimal& value);
 
-}  // namespace meridux::report
+}  // namespace meridux::exporter
