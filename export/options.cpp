@@ -2,11 +2,8 @@
 
 #include <algorithm>
 
+#include "companion/command_line.h"
 #include "export/journal.h"
-
-#ifndef MERIDUX_VERSION
-#define MERIDUX_VERSION "unknown"
-#endif
 
 namespace meridux::exporter {
 
@@ -24,81 +21,46 @@ std::optional<int> parseYear(std::string_view text) {
   return year;
 }
 
-// "--name VALUE" or "--name=VALUE" (and "-o VALUE" for the output).
-struct Valued {
-  std::string_view name;
-  bool matched = false;
-  std::string value;
-  std::string error;
-};
-
-Valued takeValue(const std::vector<std::string>& args,
-                 std::size_t& i,
-                 std::string_view longName,
-                 std::string_view shortName = {}) {
-  Valued v;
-  v.name = longName;
-  const std::string& arg = args[i];
-  if (arg == longName || (!shortName.empty() && arg == shortName)) {
-    v.matched = true;
-    if (i + 1 >= args.size()) {
-      v.error = "option '" + arg + "' needs a value";
-    } else {
-      v.value = args[++i];
-    }
-  } else if (arg.size() > longName.size() && arg.compare(0, longName.size(), longName) == 0 &&
-             arg[longName.size()] == '=') {
-    v.matched = true;
-    v.value = arg.substr(longName.size() + 1);
-  }
-  return v;
-}
-
 }  // namespace
 
 ParsedOptions parseOptions(const std::vector<std::string>& args) {
   ParsedOptions p;
   Options& o = p.options;
-  bool onlyFiles = false;
+  companion::ArgumentReader line(args);
   std::vector<std::string> files;
-  for (std::size_t i = 0; i < args.size() && p.error.empty(); ++i) {
-    const std::string& arg = args[i];
-    if (onlyFiles || arg == "-" || arg.empty() || arg[0] != '-') {
-      files.push_back(arg);
+  while (line.next()) {
+    if (line.isOperand()) {
+      files.push_back(line.arg());
       continue;
     }
-    if (arg == "--") {
-      onlyFiles = true;
-    } else if (arg == "--help" || arg == "-h") {
-      o.help = true;
-    } else if (arg == "--version") {
-      o.version = true;
-    } else if (Valued v = takeValue(args, i, "--format"); v.matched) {
-      p.error = v.error;
-      if (v.value == "journal") {
+    if (line.takeEndOfOptions() || line.takeHelpOrVersion()) {
+      continue;
+    }
+    if (const auto format = line.takeValue("--format")) {
+      if (*format == "journal") {
         o.format = Format::Journal;
-      } else if (v.value == "csv") {
+      } else if (*format == "csv") {
         o.format = Format::Csv;
-      } else if (p.error.empty()) {
-        p.error = "unknown format '" + v.value + "' (journal or csv)";
+      } else {
+        line.fail("unknown format '" + *format + "' (journal or csv)");
       }
-    } else if (Valued y = takeValue(args, i, "--year"); y.matched) {
-      p.error = y.error;
-      o.year = parseYear(y.value);
-      if (!o.year && p.error.empty()) {
-        p.error = "--year needs a year of four digits from " + std::to_string(kFirstJournalYear) +
-                  " to " + std::to_string(kLastJournalYear) + ", not '" + y.value + "'";
+    } else if (const auto year = line.takeValue("--year")) {
+      o.year = parseYear(*year);
+      if (!o.year) {
+        line.fail("--year needs a year of four digits from " + std::to_string(kFirstJournalYear) +
+                  " to " + std::to_string(kLastJournalYear) + ", not '" + *year + "'");
       }
-    } else if (Valued c = takeValue(args, i, "--config"); c.matched) {
-      p.error = c.error;
-      o.configPath = c.value;
-    } else if (Valued out = takeValue(args, i, "--output", "-o"); out.matched) {
-      p.error = out.error;
-      o.outputPath = out.value;
+    } else if (const auto config = line.takeValue("--config")) {
+      o.configPath = config;
+    } else if (const auto output = line.takeValue("--output", "-o")) {
+      o.outputPath = output;
     } else {
-      p.error = "unknown option '" + arg + "'";
+      line.failUnknown();
     }
   }
+  p.error = line.error();
+  o.help = line.help();
+  o.version = line.version();
   if (!p.error.empty() || o.help || o.version) {
     return p;
   }
@@ -131,10 +93,6 @@ std::string usageText() {
          "\n"
          "Exit status: 0 done (warnings go to standard error), 1 a file could not be\n"
          "read or written, 2 a usage error.\n";
-}
-
-std::string versionText() {
-  return std::string(kProgramName) + " " + MERIDUX_VERSION + "\n";
 }
 
 }  // namespace meridux::exporter

@@ -31,6 +31,5 @@ ParsedOptions parseOptions(const std::vector<std::string>& args);
 inline constexpr std::string_view kProgramName = "meridux-export";
 
 std::string usageText();
-std::string versionText();
 
 }  // namespace meridux::exporter
