@@ -3,6 +3,9 @@
 #include <string>
 #include <string_view>
 
+#include "companion/message_text.h"
+#include "export/cp437_utf8.h"
+
 namespace meridux::importer {
 
 // Whether the bytes are well-formed UTF-8 (no overlong forms, no surrogates).
@@ -12,12 +15,10 @@ bool isUtf8(std::string_view bytes);
 // codes stand for themselves, as in ISO-8859-1.
 std::string windows1252ToUtf8(std::string_view bytes);
 
-// UTF-8 text as code page 437 bytes for a register: a character the code page
-// lacks, a control character or a malformed byte becomes "?", except that
-// tabs and line ends become blanks.
-std::string utf8ToCp437(std::string_view utf8);
+// The register's side of a statement's text: UTF-8 to code page 437.
+using exporter::utf8ToCp437;
 
 // Text for a message or a listing line: control characters as "?".
-std::string printable(std::string_view text);
+using companion::printable;
 
 }  // namespace meridux::importer
