@@ -5,40 +5,30 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "companion/command_line.h"
+#include "companion/input_file.h"
+#include "companion/message_text.h"
+#include "companion/output_file.h"
 #include "console/error_code.h"
 #include "datafile/data_file.h"
 #include "datafile/posix_disk.h"
+#include "export/config_names.h"
 #include "export/cp437_utf8.h"
-#include "export/journal.h"
 #include "import/entry_builder.h"
 #include "import/import_plan.h"
 #include "import/imported_file.h"
 #include "import/options.h"
 #include "import/read_statement.h"
 #include "import/statement_error.h"
-#include "import/text_convert.h"
 #include "menus/config_file.h"
 
 namespace meridux::importer {
 
 namespace {
 
-// A failure that ends the program with a message and nothing written.
-struct Failure {
-  int status;
-  std::string message;
-};
-
-std::string errorText(const ErrorCondition& e) {
-  return std::string(errorName(e.code()));
-}
-
-std::string inDirectory(const std::string& workingDirectory, const std::string& path) {
-  if (path.empty() || path.front() == '/' || workingDirectory == ".") {
-    return path;
-  }
-  return workingDirectory + "/" + path;
-}
+using companion::Failure;
+using companion::inDirectory;
+using companion::printable;
 
 // The program finds a register only under the name it would give it: the
 // file's own name upper-cased, of up to eight characters, then .HOM.
@@ -52,24 +42,6 @@ void checkRegisterName(const std::string& path) {
     throw Failure{kExitUsage, "the register " + printable(path) +
                                   " is not a name meridux can load: up to eight capital "
                                   "letters or digits, then .HOM"};
-  }
-}
-
-std::array<std::string, kAccountCount> accountNames(const Options& o, Disk& disk) {
-  const std::string path = o.configPath.value_or(std::string(kConfigFileName));
-  std::string bytes;
-  try {
-    bytes = disk.readFile(path, kConfigFileMaxBytes);
-  } catch (const ErrorCondition& e) {
-    if (!o.configPath && e.code() == ErrorCode::FileNotFound) {
-      return exporter::defaultAccountNames();
-    }
-    throw Failure{kExitBadInput, "cannot read " + printable(path) + ": " + errorText(e)};
-  }
-  try {
-    return parseConfigFile(std::move(bytes)).accountNames;
-  } catch (const ErrorCondition& e) {
-    throw Failure{kExitBadInput, "cannot read " + printable(path) + ": " + errorText(e)};
   }
 }
 
@@ -99,20 +71,13 @@ struct OldRegister {
 
 OldRegister readRegister(const std::string& path, Disk& disk) {
   OldRegister old;
-  try {
-    old.bytes = disk.readFile(path, kConfigFileMaxBytes);
-  } catch (const ErrorCondition& e) {
-    if (e.code() == ErrorCode::FileNotFound) {
-      return old;
-    }
-    throw Failure{kExitBadInput, "cannot read " + printable(path) + ": " + errorText(e)};
+  std::optional<std::string> bytes = companion::readIfPresent(disk, path, kConfigFileMaxBytes);
+  if (!bytes) {
+    return old;
   }
   old.exists = true;
-  try {
-    old.fileDate = readDataFile(old.bytes, *old.reg).fileDate;
-  } catch (const ErrorCondition& e) {
-    throw Failure{kExitBadInput, "cannot load " + printable(path) + ": " + errorText(e)};
-  }
+  old.bytes = std::move(*bytes);
+  old.fileDate = companion::loadRegister(old.bytes, path, *old.reg).fileDate;
   return old;
 }
 
@@ -123,18 +88,15 @@ struct SideFile {
 
 SideFile readImported(const std::string& path, Disk& disk) {
   SideFile side;
-  try {
-    side.bytes = disk.readFile(path, kConfigFileMaxBytes);
-  } catch (const ErrorCondition& e) {
-    if (e.code() == ErrorCode::FileNotFound) {
-      return side;
-    }
-    throw Failure{kExitBadInput, "cannot read " + printable(path) + ": " + errorText(e)};
+  std::optional<std::string> bytes = companion::readIfPresent(disk, path, kConfigFileMaxBytes);
+  if (!bytes) {
+    return side;
   }
+  side.bytes = std::move(*bytes);
   try {
     side.records = parseImportedFile(side.bytes);
   } catch (const std::runtime_error& e) {
-    throw Failure{kExitBadInput, "cannot read " + printable(path) + ": " + e.what()};
+    throw Failure{kExitBadInput, companion::cannotRead(path, e.what())};
   }
   return side;
 }
@@ -169,14 +131,6 @@ void printOutcomes(const ImportPlan& plan, const statement::Statement& s, std::o
   }
 }
 
-void write(Disk& disk, const std::string& path, std::string_view bytes) {
-  try {
-    disk.replaceFile(path, bytes);
-  } catch (const ErrorCondition& e) {
-    throw Failure{kExitBadInput, "cannot write " + printable(path) + ": " + errorText(e)};
-  }
-}
-
 // The register first, then the side file: a side file that recorded
 // transactions the register lacks would keep them out for good, while a
 // register whose side file is behind only lets the next import match them
@@ -190,15 +144,15 @@ void save(const Options& o,
     const std::string fileDate = old.exists ? old.fileDate : fileDateText(*plan.latestAdded);
     const std::string bytes = dataFileBytes(fileDate, plan.balance, *plan.result);
     if (old.exists) {
-      write(disk, backupFilePath(o.registerPath), old.bytes);
-      write(disk, o.registerPath, bytes);
+      companion::replaceOrFail(disk, backupFilePath(o.registerPath), old.bytes);
+      companion::replaceOrFail(disk, o.registerPath, bytes);
     } else {
       bool created = false;
       try {
         created = disk.createNewFile(o.registerPath, bytes);
       } catch (const ErrorCondition& e) {
-        throw Failure{kExitBadInput,
-                      "cannot write " + printable(o.registerPath) + ": " + errorText(e)};
+        throw Failure{kExitBadInput, "cannot write " + printable(o.registerPath) + ": " +
+                                         companion::reasonText(e)};
       }
       if (!created) {
         throw Failure{kExitBadInput,
@@ -212,8 +166,8 @@ void save(const Options& o,
     if (!bytes.empty() && bytes.back() != '\n') {
       bytes += '\n';
     }
-    write(disk, importedFilePath(o.registerPath),
-          heading + bytes + importedLines(plan.newlyImported));
+    companion::replaceOrFail(disk, importedFilePath(o.registerPath),
+                             heading + bytes + importedLines(plan.newlyImported));
   }
 }
 
@@ -221,7 +175,7 @@ int run(const Options& o, std::ostream& out, const std::string& workingDirectory
   checkRegisterName(o.registerPath);
   PosixDisk disk(workingDirectory);
   ImportSettings settings;
-  settings.accountNames = accountNames(o, disk);
+  settings.accountNames = exporter::readAccountNames(disk, o.configPath);
   settings.debitAccount = debitAccount(o, settings.accountNames);
   const OldRegister old = readRegister(o.registerPath, disk);
   const SideFile side = readImported(importedFilePath(o.registerPath), disk);
@@ -240,7 +194,7 @@ int run(const Options& o, std::ostream& out, const std::string& workingDirectory
     const std::string line = e.line() > 0 ? " line " + std::to_string(e.line()) : "";
     throw Failure{kExitBadInput, statementName + line + ": " + e.what()};
   } catch (const ErrorCondition& e) {
-    throw Failure{kExitBadInput, printable(o.registerPath) + ": " + errorText(e)};
+    throw Failure{kExitBadInput, printable(o.registerPath) + ": " + companion::reasonText(e)};
   } catch (const std::runtime_error& e) {
     throw Failure{kExitBadInput, statementName + ": " + e.what()};
   }
@@ -263,30 +217,9 @@ int runImport(const std::vector<std::string>& args,
               std::ostream& err,
               const std::string& workingDirectory) {
   const ParsedOptions parsed = parseOptions(args);
-  const std::string prefix = std::string(kProgramName) + ": ";
-  if (!parsed.error.empty()) {
-    err << prefix << parsed.error << "\n"
-        << "Try '" << kProgramName << " --help' for more information.\n";
-    return kExitUsage;
-  }
   const Options& o = parsed.options;
-  if (o.help) {
-    out << usageText();
-    return kExitDone;
-  }
-  if (o.version) {
-    out << versionText();
-    return kExitDone;
-  }
-  try {
-    return run(o, out, workingDirectory);
-  } catch (const Failure& f) {
-    err << prefix << f.message << "\n";
-    if (f.status == kExitUsage) {
-      err << "Try '" << kProgramName << " --help' for more information.\n";
-    }
-    return f.status;
-  }
+  return companion::runCommand(kProgramName, usageText(), {parsed.error, o.help, o.version}, out,
+                               err, [&] { return run(o, out, workingDirectory); });
 }
 
 }  // namespace meridux::importer

@@ -1,39 +1,11 @@
 #include "import/options.h"
 
+#include "companion/command_line.h"
 #include "import/date_format.h"
-
-#ifndef MERIDUX_VERSION
-#define MERIDUX_VERSION "unknown"
-#endif
 
 namespace meridux::importer {
 
 namespace {
-
-// "--name VALUE" or "--name=VALUE".
-struct Valued {
-  bool matched = false;
-  std::string value;
-  std::string error;
-};
-
-Valued takeValue(const std::vector<std::string>& args, std::size_t& i, std::string_view name) {
-  Valued v;
-  const std::string& arg = args[i];
-  if (arg == name) {
-    v.matched = true;
-    if (i + 1 >= args.size()) {
-      v.error = "option '" + arg + "' needs a value";
-    } else {
-      v.value = args[++i];
-    }
-  } else if (arg.size() > name.size() && arg.compare(0, name.size(), name) == 0 &&
-             arg[name.size()] == '=') {
-    v.matched = true;
-    v.value = arg.substr(name.size() + 1);
-  }
-  return v;
-}
 
 std::optional<statement::Format> formatNamed(std::string_view name) {
   if (name == "ofx" || name == "qfx") {
@@ -53,52 +25,46 @@ std::optional<statement::Format> formatNamed(std::string_view name) {
 ParsedOptions parseOptions(const std::vector<std::string>& args) {
   ParsedOptions p;
   Options& o = p.options;
-  bool onlyFiles = false;
+  companion::ArgumentReader line(args);
   std::vector<std::string> files;
-  for (std::size_t i = 0; i < args.size() && p.error.empty(); ++i) {
-    const std::string& arg = args[i];
-    if (onlyFiles || arg == "-" || arg.empty() || arg[0] != '-') {
-      files.push_back(arg);
+  while (line.next()) {
+    if (line.isOperand()) {
+      files.push_back(line.arg());
       continue;
     }
-    if (arg == "--") {
-      onlyFiles = true;
-    } else if (arg == "--help" || arg == "-h") {
-      o.help = true;
-    } else if (arg == "--version") {
-      o.version = true;
-    } else if (arg == "--dry-run" || arg == "-n") {
+    if (line.takeEndOfOptions() || line.takeHelpOrVersion()) {
+      continue;
+    }
+    if (line.isFlag("--dry-run", "-n")) {
       o.dryRun = true;
-    } else if (Valued f = takeValue(args, i, "--format"); f.matched) {
-      p.error = f.error;
-      o.format = formatNamed(f.value);
-      if (!o.format && p.error.empty()) {
-        p.error = "unknown format '" + f.value + "' (ofx, qif or csv)";
+    } else if (const auto format = line.takeValue("--format")) {
+      o.format = formatNamed(*format);
+      if (!o.format) {
+        line.fail("unknown format '" + *format + "' (ofx, qif or csv)");
       }
-    } else if (Valued r = takeValue(args, i, "--rules"); r.matched) {
-      p.error = r.error;
-      o.rulesPath = r.value;
-    } else if (Valued d = takeValue(args, i, "--date-format"); d.matched) {
-      p.error = d.error;
-      o.dateFormat = d.value;
+    } else if (const auto rules = line.takeValue("--rules")) {
+      o.rulesPath = *rules;
+    } else if (const auto dates = line.takeValue("--date-format")) {
+      o.dateFormat = *dates;
       std::string formatError;
       DateFormat::compile(o.dateFormat, formatError);
-      if (p.error.empty() && !formatError.empty()) {
-        p.error = formatError;
+      if (!formatError.empty()) {
+        line.fail(formatError);
       }
-    } else if (Valued a = takeValue(args, i, "--debit-account"); a.matched) {
-      p.error = a.error;
-      o.debitAccount = a.value;
-      if (p.error.empty() && a.value.empty()) {
-        p.error = "--debit-account needs an account";
+    } else if (const auto account = line.takeValue("--debit-account")) {
+      o.debitAccount = *account;
+      if (account->empty()) {
+        line.fail("--debit-account needs an account");
       }
-    } else if (Valued c = takeValue(args, i, "--config"); c.matched) {
-      p.error = c.error;
-      o.configPath = c.value;
+    } else if (const auto config = line.takeValue("--config")) {
+      o.configPath = config;
     } else {
-      p.error = "unknown option '" + arg + "'";
+      line.failUnknown();
     }
   }
+  p.error = line.error();
+  o.help = line.help();
+  o.version = line.version();
   if (!p.error.empty() || o.help || o.version) {
     return p;
   }
@@ -134,10 +100,6 @@ std::string usageText() {
          "\n"
          "The register must not be open in meridux meanwhile. Exit status: 0 done,\n"
          "1 bad input (nothing written), 2 a usage error.\n";
-}
-
-std::string versionText() {
-  return std::string(kProgramName) + " " + MERIDUX_VERSION + "\n";
 }
 
 }  // namespace meridux::importer
