@@ -1,34 +1,12 @@
 #include <functional>
 
 #include "export/money_text.h"
+#include "report/markup.h"
 #include "report/report_input.h"
 
 namespace meridux::report {
 
 namespace {
-
-std::string htmlEscaped(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
 
 std::string twoDigits(int month) {
   return (month < 10 ? "0" : "") + std::to_string(month);
@@ -65,7 +43,7 @@ struct Table {
              char code,
              const std::function<Decimal(const MonthFigures&)>& figure,
              bool markOver = false) {
-    out += "<tr class=\"" + std::string(rowClass) + "\"><th scope=\"row\">" + htmlEscaped(label) +
+    out += "<tr class=\"" + std::string(rowClass) + "\"><th scope=\"row\">" + xmlEscaped(label) +
            "</th>";
     for (const MonthFigures& m : in.table.months) {
       const Decimal value = figure(m);
@@ -116,8 +94,8 @@ std::string htmlPage(const ReportInput& in) {
       "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
       "<title>" +
-      htmlEscaped(title) + "</title>\n" + kStyle + "</head>\n<body>\n";
-  out += "<h1>" + htmlEscaped(title) + "</h1>\n";
+      xmlEscaped(title) + "</title>\n" + kStyle + "</head>\n<body>\n";
+  out += "<h1>" + xmlEscaped(title) + "</h1>\n";
   if (in.table.months.empty()) {
     out += "<p>No entries in the months asked for.</p>\n";
   } else {
@@ -128,7 +106,7 @@ std::string htmlPage(const ReportInput& in) {
   if (!notes.empty()) {
     out += "<h2>Notes</h2>\n<ul class=\"notes\">\n";
     for (const std::string& note : notes) {
-      out += "<li>" + htmlEscaped(note) + "</li>\n";
+      out += "<li>" + xmlEscaped(note) + "</li>\n";
     }
     out += "</ul>\n";
   }
