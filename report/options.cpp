@@ -2,9 +2,7 @@
 
 #include <charconv>
 
-#ifndef MERIDUX_VERSION
-#define MERIDUX_VERSION "unknown"
-#endif
+#include "companion/command_line.h"
 
 namespace meridux::report {
 
@@ -43,72 +41,45 @@ std::optional<Form> formNamed(std::string_view name) {
   return std::nullopt;
 }
 
-// Applies one option that takes a value; returns an error text or "".
-std::string applyValued(std::string_view name, const std::string& value, Options& o) {
-  if (name == "--months") {
-    o.months = monthRange(value);
-    return o.months ? "" : "--months needs M-N with months 1 to 12 in order, not '" + value + "'";
-  }
-  if (name == "--format") {
-    const std::optional<Form> form = formNamed(value);
-    o.form = form.value_or(Form::Text);
-    return form ? "" : "unknown format '" + value + "' (text, csv, svg or html)";
-  }
-  if (name == "--budget") {
-    o.budgetPath = value;
-  } else if (name == "--config") {
-    o.configPath = value;
-  } else {
-    o.outputPath = value;
-  }
-  return "";
-}
-
-constexpr std::string_view kValued[] = {"--months", "--budget", "--config", "--format", "--output"};
-
 }  // namespace
 
 ParsedOptions parseOptions(const std::vector<std::string>& args) {
   ParsedOptions p;
   Options& o = p.options;
+  companion::ArgumentReader line(args);
   std::vector<std::string> files;
-  bool onlyFiles = false;
-  for (std::size_t i = 0; i < args.size() && p.error.empty(); ++i) {
-    std::string arg = args[i];
-    if (onlyFiles || arg.empty() || arg[0] != '-' || arg == "-") {
-      files.push_back(arg);
+  while (line.next()) {
+    if (line.isOperand()) {
+      files.push_back(line.arg());
       continue;
     }
-    if (arg == "--") {
-      onlyFiles = true;
+    if (line.takeEndOfOptions() || line.takeHelpOrVersion()) {
       continue;
     }
-    if (arg == "--help" || arg == "-h") {
-      o.help = true;
-      continue;
-    }
-    if (arg == "--version") {
-      o.version = true;
-      continue;
-    }
-    if (arg == "-o") {
-      arg = "--output";
-    }
-    std::string name = arg.substr(0, arg.find('='));
-    bool known = false;
-    for (std::string_view valued : kValued) {
-      known = known || name == valued;
-    }
-    if (!known) {
-      p.error = "unknown option '" + args[i] + "'";
-    } else if (name.size() < arg.size()) {
-      p.error = applyValued(name, arg.substr(name.size() + 1), o);
-    } else if (i + 1 >= args.size()) {
-      p.error = "option '" + args[i] + "' needs a value";
+    if (const auto months = line.takeValue("--months")) {
+      o.months = monthRange(*months);
+      if (!o.months) {
+        line.fail("--months needs M-N with months 1 to 12 in order, not '" + *months + "'");
+      }
+    } else if (const auto budget = line.takeValue("--budget")) {
+      o.budgetPath = budget;
+    } else if (const auto config = line.takeValue("--config")) {
+      o.configPath = config;
+    } else if (const auto format = line.takeValue("--format")) {
+      const std::optional<Form> form = formNamed(*format);
+      o.form = form.value_or(Form::Text);
+      if (!form) {
+        line.fail("unknown format '" + *format + "' (text, csv, svg or html)");
+      }
+    } else if (const auto output = line.takeValue("--output", "-o")) {
+      o.outputPath = output;
     } else {
-      p.error = applyValued(name, args[++i], o);
+      line.failUnknown();
     }
   }
+  p.error = line.error();
+  o.help = line.help();
+  o.version = line.version();
   if (!p.error.empty() || o.help || o.version) {
     return p;
   }
@@ -142,10 +113,6 @@ std::string usageText() {
          "\n"
          "Exit status: 0 done, 1 a file could not be read or written or a budget line\n"
          "is wrong, 2 a usage error.\n";
-}
-
-std::string versionText() {
-  return std::string(kProgramName) + " " + MERIDUX_VERSION + "\n";
 }
 
 }  // namespace meridux::report

@@ -34,6 +34,5 @@ ParsedOptions parseOptions(const std::vector<std::string>& args);
 inline constexpr std::string_view kProgramName = "meridux-report";
 
 std::string usageText();
-std::string versionText();
 
 }  // namespace meridux::report

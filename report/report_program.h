@@ -4,11 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "companion/command_line.h"
+
 namespace meridux::report {
 
-inline constexpr int kExitDone = 0;
-inline constexpr int kExitBadInput = 1;
-inline constexpr int kExitUsage = 2;
+inline constexpr int kExitDone = companion::kExitDone;
+inline constexpr int kExitBadInput = companion::kExitBadInput;
+inline constexpr int kExitUsage = companion::kExitUsage;
 
 // The whole program: the arguments after its name, the output and error
 // streams and the directory relative names are taken from. Returns the exit
