@@ -1,16 +1,12 @@
 #include "reconcile/options.h"
 
-#ifndef MERIDUX_VERSION
-#define MERIDUX_VERSION "unknown"
-#endif
+#include <utility>
+
+#include "companion/command_line.h"
 
 namespace meridux::reconcile {
 
 namespace {
-
-bool isOption(std::string_view arg) {
-  return arg.size() > 1 && arg[0] == '-';
-}
 
 bool endsInRegisterExtension(std::string_view arg) {
   if (arg.size() < 4) {
@@ -24,36 +20,40 @@ bool endsInRegisterExtension(std::string_view arg) {
 }
 
 // The options that take one value, and where each goes.
-std::optional<std::string>* valued(Options& o, std::string_view name) {
-  if (name == "--statement")
-    return &o.statementPath;
-  if (name == "--balance")
-    return &o.balance;
-  if (name == "--through")
-    return &o.through;
-  if (name == "--format")
-    return &o.format;
-  if (name == "--rules")
-    return &o.rulesPath;
-  if (name == "--date-format")
-    return &o.dateFormat;
-  return nullptr;
-}
+constexpr struct {
+  std::string_view name;
+  std::optional<std::string> Options::*value;
+} kValued[] = {
+    {"--statement", &Options::statementPath}, {"--balance", &Options::balance},
+    {"--through", &Options::through},         {"--format", &Options::format},
+    {"--rules", &Options::rulesPath},         {"--date-format", &Options::dateFormat},
+};
 
-bool* flag(Options& o, std::string_view name) {
-  if (name == "--finish")
-    return &o.finish;
-  if (name == "--interactive")
-    return &o.interactive;
-  if (name == "--prune")
-    return &o.prune;
-  if (name == "--yes")
-    return &o.confirmed;
-  if (name == "--help" || name == "-h")
-    return &o.help;
-  if (name == "--version")
-    return &o.version;
-  return nullptr;
+constexpr struct {
+  std::string_view name;
+  bool Options::*set;
+} kFlags[] = {
+    {"--finish", &Options::finish},
+    {"--interactive", &Options::interactive},
+    {"--prune", &Options::prune},
+    {"--yes", &Options::confirmed},
+};
+
+// A valued or a plain option of the tables, taken.
+bool takeTabled(companion::ArgumentReader& line, Options& o) {
+  for (const auto& valued : kValued) {
+    if (auto value = line.takeValue(valued.name)) {
+      o.*valued.value = std::move(value);
+      return true;
+    }
+  }
+  for (const auto& flag : kFlags) {
+    if (line.isFlag(flag.name)) {
+      o.*flag.set = true;
+      return true;
+    }
+  }
+  return false;
 }
 
 bool isMonthDay(std::string_view text) {
@@ -90,11 +90,12 @@ bool Options::asksForAction() const {
 ParsedOptions parseOptions(const std::vector<std::string>& args) {
   ParsedOptions p;
   Options& o = p.options;
+  companion::ArgumentReader line(args);
   std::vector<std::string> files;
   std::vector<std::string>* items = nullptr;  // after --clear or --unclear
-  for (std::size_t i = 0; i < args.size() && p.error.empty(); ++i) {
-    const std::string& arg = args[i];
-    if (!isOption(arg)) {
+  while (line.next()) {
+    const std::string& arg = line.arg();
+    if (line.isOperand()) {
       // Items run on until the next option; a register named after them
       // still counts as the register.
       if (items != nullptr && !(files.empty() && endsInRegisterExtension(arg))) {
@@ -111,20 +112,13 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
       if (name.size() < arg.size()) {
         items->push_back(arg.substr(name.size() + 1));
       }
-    } else if (std::optional<std::string>* value = valued(o, name)) {
-      if (name.size() < arg.size()) {
-        *value = arg.substr(name.size() + 1);
-      } else if (i + 1 < args.size()) {
-        *value = args[++i];
-      } else {
-        p.error = "option '" + arg + "' needs a value";
-      }
-    } else if (bool* set = flag(o, arg)) {
-      *set = true;
-    } else {
-      p.error = "unknown option '" + arg + "'";
+    } else if (!line.takeHelpOrVersion() && !takeTabled(line, o)) {
+      line.failUnknown();
     }
   }
+  p.error = line.error();
+  o.help = line.help();
+  o.version = line.version();
   if (p.error.empty() && !o.help && !o.version) {
     p.error = checked(o, files);
     if (p.error.empty()) {
@@ -161,10 +155,6 @@ std::string usageText() {
          "\n"
          "Exit status: 0 the difference is 0.00, 3 it is not, 1 a file could not be\n"
          "read or written, 2 a usage error.\n";
-}
-
-std::string versionText() {
-  return std::string(kProgramName) + " " + MERIDUX_VERSION + "\n";
 }
 
 }  // namespace meridux::reconcile

@@ -39,6 +39,5 @@ ParsedOptions parseOptions(const std::vector<std::string>& args);
 inline constexpr std::string_view kProgramName = "meridux-reconcile";
 
 std::string usageText();
-std::string versionText();
 
 }  // namespace meridux::reconcile

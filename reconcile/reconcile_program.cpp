@@ -2,6 +2,10 @@
 
 #include <memory>
 
+#include "companion/command_line.h"
+#include "companion/input_file.h"
+#include "companion/message_text.h"
+#include "companion/output_file.h"
 #include "console/error_code.h"
 #include "datafile/data_file.h"
 #include "datafile/posix_disk.h"
@@ -17,27 +21,10 @@ namespace meridux::reconcile {
 
 namespace {
 
+using companion::Failure;
+using companion::inDirectory;
+using companion::printable;
 using exporter::Decimal;
-
-struct Failure {
-  int status;
-  std::string message;
-};
-
-std::string printable(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    const auto code = static_cast<unsigned char>(c);
-    if (code < 32 || code == 127) {
-      c = '?';
-    }
-  }
-  return out;
-}
-
-std::string failureText(const ErrorCondition& e) {
-  return std::string(errorName(e.code()));
-}
 
 // The register and its marks as they stand on the disk.
 struct Loaded {
@@ -49,20 +36,10 @@ struct Loaded {
 
 Loaded load(const Options& o, Disk& disk) {
   Loaded l;
-  try {
-    readDataFile(disk.readFile(o.registerPath, kDataFileMaxBytes), *l.reg);
-  } catch (const ErrorCondition& e) {
-    throw Failure{kExitBadInput,
-                  "cannot load " + printable(o.registerPath) + ": " + failureText(e)};
-  }
+  companion::loadRegister(disk, o.registerPath, *l.reg);
   l.marksPath = marksPathFor(o.registerPath);
-  try {
-    l.marksBefore = disk.readFile(l.marksPath, kMarksFileMaxBytes);
-  } catch (const ErrorCondition& e) {
-    if (e.code() != ErrorCode::FileNotFound) {
-      throw Failure{kExitBadInput, "cannot read " + printable(l.marksPath) + ": " + failureText(e)};
-    }
-  }
+  l.marksBefore =
+      companion::readIfPresent(disk, l.marksPath, kMarksFileMaxBytes).value_or(std::string());
   try {
     l.marks = placeMarks(parseMarks(l.marksBefore), *l.reg);
   } catch (const MarksFileError& e) {
@@ -201,15 +178,7 @@ void saveMarks(Loaded& l, Disk& disk) {
   if (bytes == l.marksBefore) {
     return;
   }
-  try {
-    disk.replaceFile(l.marksPath, bytes);
-  } catch (const ErrorCondition& e) {
-    throw Failure{kExitBadInput, "cannot write " + printable(l.marksPath) + ": " + failureText(e)};
-  }
-}
-
-std::string inDirectory(const std::string& directory, const std::string& path) {
-  return path.empty() || path[0] == '/' ? path : directory + "/" + path;
+  companion::replaceOrFail(disk, l.marksPath, bytes);
 }
 
 StatementMarks readAndClear(const Options& o,
@@ -233,7 +202,7 @@ StatementMarks readAndClear(const Options& o,
     const std::string line = e.line() > 0 ? " line " + std::to_string(e.line()) : "";
     throw Failure{kExitBadInput, name + line + ": " + e.what()};
   } catch (const ErrorCondition& e) {
-    throw Failure{kExitBadInput, name + ": " + failureText(e)};
+    throw Failure{kExitBadInput, name + ": " + companion::reasonText(e)};
   } catch (const std::runtime_error& e) {
     throw Failure{kExitBadInput, name + ": " + e.what()};
   }
@@ -320,29 +289,9 @@ int runReconcile(const std::vector<std::string>& args,
                  std::ostream& err,
                  const Environment& env) {
   const ParsedOptions parsed = parseOptions(args);
-  const std::string prefix = std::string(kProgramName) + ": ";
-  if (!parsed.error.empty()) {
-    err << prefix << parsed.error << "\n"
-        << "Try '" << kProgramName << " --help' for more information.\n";
-    return kExitUsage;
-  }
-  if (parsed.options.help) {
-    out << usageText();
-    return kExitBalanced;
-  }
-  if (parsed.options.version) {
-    out << versionText();
-    return kExitBalanced;
-  }
-  try {
-    return reconcile(parsed.options, out, err, env);
-  } catch (const Failure& f) {
-    err << prefix << f.message << "\n";
-    if (f.status == kExitUsage) {
-      err << "Try '" << kProgramName << " --help' for more information.\n";
-    }
-    return f.status;
-  }
+  const Options& o = parsed.options;
+  return companion::runCommand(kProgramName, usageText(), {parsed.error, o.help, o.version}, out,
+                               err, [&] { return reconcile(o, out, err, env); });
 }
 
 }  // namespace meridux::reconcile

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "companion/command_line.h"
 #include "datafile/clearing_marks.h"
 #include "export/decimal.h"
 #include "register/register.h"
@@ -15,9 +16,9 @@ namespace meridux::reconcile {
 using meridux::Mark;
 using meridux::MarksOnRegister;
 
-inline constexpr int kExitBalanced = 0;
-inline constexpr int kExitBadInput = 1;
-inline constexpr int kExitUsage = 2;
+inline constexpr int kExitBalanced = companion::kExitDone;
+inline constexpr int kExitBadInput = companion::kExitBadInput;
+inline constexpr int kExitUsage = companion::kExitUsage;
 inline constexpr int kExitNotBalanced = 3;
 
 // The marking screen, handed the register, the marks to change and the
