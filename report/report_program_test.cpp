@@ -97,6 +97,47 @@ TEST_F(ReportProgramTest, NeverWritesOverItsInputByAnyPath) {
   }
 }
 
+// Every file the report reads, the configuration it reads by default among
+// them, through a hard link as through a symbolic one; a copy may be replaced.
+TEST_F(ReportProgramTest, NeverWritesOverAnyOfItsInputs) {
+  std::string config = "Heading\r\n7\r\n0\r\n15\r\n";
+  for (char code = 'A'; code <= 'N'; ++code) {
+    config += std::string("Name ") + code + "\r\n";
+  }
+  dir.write("MERIDUX.CFG", config);
+  dir.write("B.TXT", "F 100\n");
+  ASSERT_EQ(::link((dir.path() / "REG.HOM").c_str(), (dir.path() / "HARD.HOM").c_str()), 0);
+  ASSERT_EQ(::link((dir.path() / "B.TXT").c_str(), (dir.path() / "B2.TXT").c_str()), 0);
+  ASSERT_EQ(::symlink("MERIDUX.CFG", (dir.path() / "CFG.LNK").c_str()), 0);
+  const struct {
+    std::vector<std::string> args;
+    const char* input;
+  } cases[] = {
+      {{"-o", "HARD.HOM", "REG.HOM"}, "REG.HOM"},
+      {{"--output=REG.HOM", "HARD.HOM"}, "HARD.HOM"},
+      {{"-o", "MERIDUX.CFG", "REG.HOM"}, "MERIDUX.CFG"},
+      {{"-o", "CFG.LNK", "REG.HOM"}, "MERIDUX.CFG"},
+      {{"--config", "CFG.LNK", "-o", "MERIDUX.CFG", "REG.HOM"}, "CFG.LNK"},
+      {{"--budget", "B.TXT", "-o", "B2.TXT", "REG.HOM"}, "B.TXT"},
+      {{"--budget", "B2.TXT", "--format=html", "-o", "./B.TXT", "REG.HOM"}, "B2.TXT"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.input);
+    const ToolResult r = run(c.args);
+    EXPECT_EQ(r.status, kExitBadInput);
+    EXPECT_EQ(r.err,
+              "meridux-report: will not write over the input file " + std::string(c.input) + "\n");
+    EXPECT_TRUE(r.out.empty());
+    EXPECT_EQ(dir.read("REG.HOM"), kRegister);
+    EXPECT_EQ(dir.read("MERIDUX.CFG"), config);
+    EXPECT_EQ(dir.read("B.TXT"), "F 100\n");
+  }
+  dir.write("COPY.HOM", kRegister);
+  const ToolResult copy = run({"-o", "COPY.HOM", "REG.HOM"});
+  EXPECT_EQ(copy.status, kExitDone) << copy.err;
+  EXPECT_EQ(dir.read("COPY.HOM").rfind("Meridux report: REG.HOM", 0), 0u) << dir.read("COPY.HOM");
+}
+
 TEST_F(ReportProgramTest, TextPagesHoldSixMonthsInEightyColumns) {
   const ToolResult r = run({"--months", "1-7", "REG.HOM"});
   ASSERT_EQ(r.status, kExitDone) << r.err;
