@@ -10,8 +10,19 @@
 
 namespace meridux::companion {
 
+bool ArgumentReader::nextOption() {
+  while (next()) {
+    if (isOperand()) {
+      operands_.push_back(arg());
+    } else if (!takeEndOfOptions() && !takeHelpOrVersion()) {
+      return true;
+    }
+  }
+  return false;
+}
+
 bool ArgumentReader::next() {
-  if (!error_.empty() || next_ >= args_.size()) {
+  if (!common_.usageError.empty() || next_ >= args_.size()) {
     return false;
   }
   at_ = next_++;
@@ -33,11 +44,11 @@ bool ArgumentReader::takeEndOfOptions() {
 
 bool ArgumentReader::takeHelpOrVersion() {
   if (isFlag("--help", "-h")) {
-    help_ = true;
+    common_.help = true;
     return true;
   }
   if (isFlag("--version")) {
-    version_ = true;
+    common_.version = true;
     return true;
   }
   return false;
@@ -66,8 +77,8 @@ std::optional<std::string> ArgumentReader::takeValue(std::string_view longName,
 }
 
 void ArgumentReader::fail(std::string message) {
-  if (error_.empty()) {
-    error_ = std::move(message);
+  if (common_.usageError.empty()) {
+    common_.usageError = std::move(message);
   }
 }
 

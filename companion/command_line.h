@@ -24,13 +24,38 @@ struct Failure {
   std::string message;
 };
 
+// What a command line asks before any work.
+struct CommonOptions {
+  std::string usageError;  // empty when the command line can be used
+  bool help = false;
+  bool version = false;
+
+  // Whether the command is answered without its work.
+  bool answered() const { return !usageError.empty() || help || version; }
+};
+
+// A command's own options and the common ones, as its parser read them.
+template <class Options>
+struct ParsedCommandLine {
+  Options options;
+  CommonOptions common;
+};
+
 // Reads the arguments from left to right, one at a time. The options stop at
 // the first usage error, which is the one reported.
 class ArgumentReader {
  public:
   explicit ArgumentReader(const std::vector<std::string>& args) : args_(args) {}
 
-  // Steps to the next argument: false at the end and once there is an error.
+  // Steps to the next option that is the command's own: false at the end
+  // and once there is an error. The operands and the common options on the
+  // way are taken.
+  bool nextOption();
+  // The operands taken, in their order.
+  const std::vector<std::string>& operands() const { return operands_; }
+
+  // Steps to the next argument whatever it is, for a command that reads the
+  // operands itself: false at the end and once there is an error.
   bool next();
   const std::string& arg() const { return args_[at_]; }
 
@@ -42,8 +67,6 @@ class ArgumentReader {
   bool takeEndOfOptions();
   // "--help", "-h" or "--version".
   bool takeHelpOrVersion();
-  bool help() const { return help_; }
-  bool version() const { return version_; }
 
   // Whether the argument is the option, exactly.
   bool isFlag(std::string_view longName, std::string_view shortName = {}) const;
@@ -56,23 +79,17 @@ class ArgumentReader {
   void fail(std::string message);
   // "unknown option 'ARG'".
   void failUnknown();
-  const std::string& error() const { return error_; }
+
+  // The usage error, --help and --version as read so far.
+  const CommonOptions& common() const { return common_; }
 
  private:
   const std::vector<std::string>& args_;
   std::size_t at_ = 0;
   std::size_t next_ = 0;
   bool endOfOptions_ = false;
-  bool help_ = false;
-  bool version_ = false;
-  std::string error_;
-};
-
-// What a command line asks before any work.
-struct CommonOptions {
-  std::string_view usageError;  // empty when the command line can be used
-  bool help = false;
-  bool version = false;
+  std::vector<std::string> operands_;
+  CommonOptions common_;
 };
 
 // "NAME VERSION" and a line end, as --version writes it.
@@ -88,5 +105,17 @@ int runCommand(std::string_view commandName,
                std::ostream& out,
                std::ostream& err,
                const std::function<int()>& work);
+
+// The same for a parser's result, the work given the command's own options.
+template <class Options, class Work>
+int runCommand(std::string_view commandName,
+               std::string_view usage,
+               const ParsedCommandLine<Options>& parsed,
+               std::ostream& out,
+               std::ostream& err,
+               Work work) {
+  return runCommand(commandName, usage, parsed.common, out, err,
+                    [&] { return work(parsed.options); });
+}
 
 }  // namespace meridux::companion

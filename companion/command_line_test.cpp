@@ -23,14 +23,7 @@ struct Read {
 Read readArguments(const std::vector<std::string>& args) {
   Read r;
   ArgumentReader line(args);
-  while (line.next()) {
-    if (line.isOperand()) {
-      r.operands.push_back(line.arg());
-      continue;
-    }
-    if (line.takeEndOfOptions() || line.takeHelpOrVersion()) {
-      continue;
-    }
+  while (line.nextOption()) {
     if (const auto name = line.takeValue("--name")) {
       r.name = name;
     } else if (const auto output = line.takeValue("--output", "-o")) {
@@ -41,9 +34,10 @@ Read readArguments(const std::vector<std::string>& args) {
       line.failUnknown();
     }
   }
-  r.help = line.help();
-  r.version = line.version();
-  r.error = line.error();
+  r.operands = line.operands();
+  r.help = line.common().help;
+  r.version = line.common().version;
+  r.error = line.common().usageError;
   return r;
 }
 
@@ -121,8 +115,26 @@ TEST(ArgumentReader, AFailedCheckOfAValueIsTheErrorUnlessThereIsOneAlready) {
   EXPECT_EQ(line.takeValue("--name"), "bad");
   line.fail("the name 'bad' is no name");
   line.fail("a second complaint");
-  EXPECT_EQ(line.error(), "the name 'bad' is no name");
+  EXPECT_EQ(line.common().usageError, "the name 'bad' is no name");
+  EXPECT_TRUE(line.common().answered());
   EXPECT_FALSE(line.next());
+}
+
+// A command that reads the operands itself sees every argument, and "--" is
+// an option like any other until it takes it.
+TEST(ArgumentReader, EveryArgumentInTurn) {
+  const std::vector<std::string> args = {"A", "--", "-x", "--name", "v", "-"};
+  ArgumentReader line(args);
+  std::vector<std::string> seen;
+  while (line.next()) {
+    seen.push_back(std::string(line.isOperand() ? "operand " : "option ") + line.arg());
+    if (const auto value = line.takeValue("--name")) {
+      seen.push_back("value " + *value);
+    }
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"operand A", "option --", "option -x", "option --name",
+                                            "value v", "operand -"}));
+  EXPECT_FALSE(line.common().answered());
 }
 
 struct Ran {
@@ -148,6 +160,7 @@ Ran runWith(
 }
 
 TEST(RunCommand, UsageErrorHelpAndVersionAreAnsweredWithoutTheWork) {
+  EXPECT_FALSE(CommonOptions{}.answered());
   const Ran usage = runWith({"no file given", true, true});
   EXPECT_EQ(usage.status, kExitUsage);
   EXPECT_EQ(usage.err,

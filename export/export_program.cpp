@@ -88,26 +88,30 @@ void refuseToWriteOverAnInput(const Options& o, const std::string& workingDirect
   }
 }
 
+int exportRegister(const Options& o,
+                   std::ostream& out,
+                   std::ostream& err,
+                   const std::string& workingDirectory) {
+  PosixDisk disk(workingDirectory);
+  refuseToWriteOverAnInput(o, workingDirectory);
+  const LoadedFile file = loadRegister(o.dataFile, disk);
+  const ExportOutput result = exportText(o, file, disk);
+  for (const std::string& warning : result.warnings) {
+    err << kProgramName << ": warning: " << warning << "\n";
+  }
+  companion::writeOutput(o.outputPath, result.text, out, disk);
+  return kExitDone;
+}
+
 }  // namespace
 
 int runExport(const std::vector<std::string>& args,
               std::ostream& out,
               std::ostream& err,
               const std::string& workingDirectory) {
-  const ParsedOptions parsed = parseOptions(args);
-  const Options& o = parsed.options;
-  return companion::runCommand(kProgramName, usageText(), {parsed.error, o.help, o.version}, out,
-                               err, [&] {
-                                 PosixDisk disk(workingDirectory);
-                                 refuseToWriteOverAnInput(o, workingDirectory);
-                                 const LoadedFile file = loadRegister(o.dataFile, disk);
-                                 const ExportOutput result = exportText(o, file, disk);
-                                 for (const std::string& warning : result.warnings) {
-                                   err << kProgramName << ": warning: " << warning << "\n";
-                                 }
-                                 companion::writeOutput(o.outputPath, result.text, out, disk);
-                                 return kExitDone;
-                               });
+  return companion::runCommand(
+      kProgramName, usageText(), parseOptions(args), out, err,
+      [&](const Options& o) { return exportRegister(o, out, err, workingDirectory); });
 }
 
 }  // namespace meridux::exporter

@@ -27,15 +27,7 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
   ParsedOptions p;
   Options& o = p.options;
   companion::ArgumentReader line(args);
-  std::vector<std::string> files;
-  while (line.next()) {
-    if (line.isOperand()) {
-      files.push_back(line.arg());
-      continue;
-    }
-    if (line.takeEndOfOptions() || line.takeHelpOrVersion()) {
-      continue;
-    }
+  while (line.nextOption()) {
     if (const auto format = line.takeValue("--format")) {
       if (*format == "journal") {
         o.format = Format::Journal;
@@ -58,16 +50,15 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
       line.failUnknown();
     }
   }
-  p.error = line.error();
-  o.help = line.help();
-  o.version = line.version();
-  if (!p.error.empty() || o.help || o.version) {
+  p.common = line.common();
+  if (p.common.answered()) {
     return p;
   }
+  const std::vector<std::string>& files = line.operands();
   if (files.empty()) {
-    p.error = "no register file given";
+    p.common.usageError = "no register file given";
   } else if (files.size() > 1) {
-    p.error = "one register file at a time, not " + std::to_string(files.size());
+    p.common.usageError = "one register file at a time, not " + std::to_string(files.size());
   } else {
     o.dataFile = files.front();
   }

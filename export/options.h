@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "companion/command_line.h"
+
 namespace meridux::exporter {
 
 enum class Format { Journal, Csv };
@@ -15,16 +17,11 @@ struct Options {
   std::optional<std::string> configPath;
   std::optional<std::string> outputPath;  // standard output when not given
   std::string dataFile;
-  bool help = false;
-  bool version = false;
 };
 
-// The command line without the program name. A non-empty error is a usage
-// error, to be reported with the usage hint.
-struct ParsedOptions {
-  Options options;
-  std::string error;
-};
+// The command line without the program name; a usage error is reported with
+// the hint to try --help.
+using ParsedOptions = companion::ParsedCommandLine<Options>;
 
 ParsedOptions parseOptions(const std::vector<std::string>& args);
 

@@ -216,10 +216,8 @@ int runImport(const std::vector<std::string>& args,
               std::ostream& out,
               std::ostream& err,
               const std::string& workingDirectory) {
-  const ParsedOptions parsed = parseOptions(args);
-  const Options& o = parsed.options;
-  return companion::runCommand(kProgramName, usageText(), {parsed.error, o.help, o.version}, out,
-                               err, [&] { return run(o, out, workingDirectory); });
+  return companion::runCommand(kProgramName, usageText(), parseOptions(args), out, err,
+                               [&](const Options& o) { return run(o, out, workingDirectory); });
 }
 
 }  // namespace meridux::importer

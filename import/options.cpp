@@ -26,15 +26,7 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
   ParsedOptions p;
   Options& o = p.options;
   companion::ArgumentReader line(args);
-  std::vector<std::string> files;
-  while (line.next()) {
-    if (line.isOperand()) {
-      files.push_back(line.arg());
-      continue;
-    }
-    if (line.takeEndOfOptions() || line.takeHelpOrVersion()) {
-      continue;
-    }
+  while (line.nextOption()) {
     if (line.isFlag("--dry-run", "-n")) {
       o.dryRun = true;
     } else if (const auto format = line.takeValue("--format")) {
@@ -62,16 +54,15 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
       line.failUnknown();
     }
   }
-  p.error = line.error();
-  o.help = line.help();
-  o.version = line.version();
-  if (!p.error.empty() || o.help || o.version) {
+  p.common = line.common();
+  if (p.common.answered()) {
     return p;
   }
+  const std::vector<std::string>& files = line.operands();
   if (files.size() != 2) {
-    p.error = files.size() < 2 ? "give the register and the statement"
-                               : "one register and one statement, not " +
-                                     std::to_string(files.size()) + " files";
+    p.common.usageError = files.size() < 2 ? "give the register and the statement"
+                                           : "one register and one statement, not " +
+                                                 std::to_string(files.size()) + " files";
     return p;
   }
   o.registerPath = files[0];

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "companion/command_line.h"
 #include "import/statement.h"
 
 namespace meridux::importer {
@@ -18,16 +19,11 @@ struct Options {
   bool dryRun = false;
   std::string registerPath;
   std::string statementPath;
-  bool help = false;
-  bool version = false;
 };
 
-// The command line without the program name. A non-empty error is a usage
-// error, to be reported with the usage hint.
-struct ParsedOptions {
-  Options options;
-  std::string error;
-};
+// The command line without the program name; a usage error is reported with
+// the hint to try --help.
+using ParsedOptions = companion::ParsedCommandLine<Options>;
 
 ParsedOptions parseOptions(const std::vector<std::string>& args);
 

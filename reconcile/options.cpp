@@ -116,12 +116,10 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
       line.failUnknown();
     }
   }
-  p.error = line.error();
-  o.help = line.help();
-  o.version = line.version();
-  if (p.error.empty() && !o.help && !o.version) {
-    p.error = checked(o, files);
-    if (p.error.empty()) {
+  p.common = line.common();
+  if (!p.common.answered()) {
+    p.common.usageError = checked(o, files);
+    if (p.common.usageError.empty()) {
       o.registerPath = files.front();
     }
   }

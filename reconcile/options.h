@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "companion/command_line.h"
+
 namespace meridux::reconcile {
 
 struct Options {
@@ -22,17 +24,14 @@ struct Options {
   std::optional<std::string> format;  // ofx, qif or csv
   std::optional<std::string> rulesPath;
   std::optional<std::string> dateFormat;
-  bool help = false;
-  bool version = false;
 
   // Whether anything but a report of the marks as they are was asked for.
   bool asksForAction() const;
 };
 
-struct ParsedOptions {
-  Options options;
-  std::string error;  // a usage error when not empty
-};
+// The command line without the program name; a usage error is reported with
+// the hint to try --help.
+using ParsedOptions = companion::ParsedCommandLine<Options>;
 
 ParsedOptions parseOptions(const std::vector<std::string>& args);
 

@@ -288,10 +288,8 @@ int runReconcile(const std::vector<std::string>& args,
                  std::ostream& out,
                  std::ostream& err,
                  const Environment& env) {
-  const ParsedOptions parsed = parseOptions(args);
-  const Options& o = parsed.options;
-  return companion::runCommand(kProgramName, usageText(), {parsed.error, o.help, o.version}, out,
-                               err, [&] { return reconcile(o, out, err, env); });
+  return companion::runCommand(kProgramName, usageText(), parseOptions(args), out, err,
+                               [&](const Options& o) { return reconcile(o, out, err, env); });
 }
 
 }  // namespace meridux::reconcile

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "companion/command_line.h"
 #include "report/month_table.h"
 
 namespace meridux::report {
@@ -18,16 +19,11 @@ struct Options {
   std::optional<std::string> configPath;
   Form form = Form::Text;
   std::optional<std::string> outputPath;  // standard output when not given
-  bool help = false;
-  bool version = false;
 };
 
-// The command line without the program name; a non-empty error is a usage
-// error.
-struct ParsedOptions {
-  Options options;
-  std::string error;
-};
+// The command line without the program name; a usage error is reported with
+// the hint to try --help.
+using ParsedOptions = companion::ParsedCommandLine<Options>;
 
 ParsedOptions parseOptions(const std::vector<std::string>& args);
 
