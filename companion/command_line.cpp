@@ -76,6 +76,18 @@ std::optional<std::string> ArgumentReader::takeValue(std::string_view longName,
   return std::nullopt;
 }
 
+std::optional<std::string> ArgumentReader::takeRegisterFile() {
+  if (common_.answered()) {
+    return std::nullopt;
+  }
+  if (operands_.size() == 1) {
+    return operands_.front();
+  }
+  fail(operands_.empty() ? "no register file given"
+                         : "one register file at a time, not " + std::to_string(operands_.size()));
+  return std::nullopt;
+}
+
 void ArgumentReader::fail(std::string message) {
   if (common_.usageError.empty()) {
     common_.usageError = std::move(message);

@@ -80,6 +80,11 @@ class ArgumentReader {
   // "unknown option 'ARG'".
   void failUnknown();
 
+  // Once the options are read: the one operand of a command that takes one
+  // register file. Nothing when the command line is answered already, and a
+  // usage error when there is no operand or more than one.
+  std::optional<std::string> takeRegisterFile();
+
   // The usage error, --help and --version as read so far.
   const CommonOptions& common() const { return common_; }
 

@@ -120,6 +120,31 @@ TEST(ArgumentReader, AFailedCheckOfAValueIsTheErrorUnlessThereIsOneAlready) {
   EXPECT_FALSE(line.next());
 }
 
+TEST(ArgumentReader, TheOneRegisterFile) {
+  const struct {
+    std::vector<std::string> args;
+    std::optional<std::string> file;
+    std::string error;
+  } cases[] = {
+      {{"A.HOM"}, "A.HOM", ""},
+      {{"--", "-A.HOM"}, "-A.HOM", ""},
+      {{}, {}, "no register file given"},
+      {{"A.HOM", "B.HOM", "C.HOM"}, {}, "one register file at a time, not 3"},
+      // Help, version and an earlier error need no file.
+      {{"--help"}, {}, ""},
+      {{"A.HOM", "B.HOM", "--version"}, {}, ""},
+      {{"--bogus"}, {}, "unknown option '--bogus'"},
+  };
+  for (const auto& c : cases) {
+    ArgumentReader line(c.args);
+    while (line.nextOption()) {
+      line.failUnknown();
+    }
+    EXPECT_EQ(line.takeRegisterFile(), c.file) << c.error;
+    EXPECT_EQ(line.common().usageError, c.error);
+  }
+}
+
 // A command that reads the operands itself sees every argument, and "--" is
 // an option like any other until it takes it.
 TEST(ArgumentReader, EveryArgumentInTurn) {

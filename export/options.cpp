@@ -50,18 +50,10 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
       line.failUnknown();
     }
   }
+  if (const auto file = line.takeRegisterFile()) {
+    o.dataFile = *file;
+  }
   p.common = line.common();
-  if (p.common.answered()) {
-    return p;
-  }
-  const std::vector<std::string>& files = line.operands();
-  if (files.empty()) {
-    p.common.usageError = "no register file given";
-  } else if (files.size() > 1) {
-    p.common.usageError = "one register file at a time, not " + std::to_string(files.size());
-  } else {
-    o.dataFile = files.front();
-  }
   return p;
 }
 

@@ -69,18 +69,10 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
       line.failUnknown();
     }
   }
+  if (const auto file = line.takeRegisterFile()) {
+    o.registerPath = *file;
+  }
   p.common = line.common();
-  if (p.common.answered()) {
-    return p;
-  }
-  const std::vector<std::string>& files = line.operands();
-  if (files.size() != 1) {
-    p.common.usageError = files.empty()
-                              ? "no register file given"
-                              : "one register file at a time, not " + std::to_string(files.size());
-  } else {
-    o.registerPath = files.front();
-  }
   return p;
 }
 
