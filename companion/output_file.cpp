@@ -34,11 +34,15 @@ std::optional<InputFile> inputAtOutput(const std::optional<std::string>& outputP
   return std::nullopt;
 }
 
+std::string cannotWrite(std::string_view path, std::string_view reason) {
+  return "cannot write " + printable(path) + ": " + std::string(reason);
+}
+
 void replaceOrFail(Disk& disk, const std::string& path, std::string_view bytes) {
   try {
     disk.replaceFile(path, bytes);
   } catch (const ErrorCondition& e) {
-    throw Failure{kExitBadInput, "cannot write " + printable(path) + ": " + reasonText(e)};
+    throw Failure{kExitBadInput, cannotWrite(path, reasonText(e))};
   }
 }
 

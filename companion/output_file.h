@@ -34,6 +34,9 @@ std::optional<InputFile> inputAtOutput(const std::optional<std::string>& outputP
                                        const std::vector<InputFile>& inputs,
                                        const std::string& workingDirectory);
 
+// "cannot write PATH: reason", the path printable.
+std::string cannotWrite(std::string_view path, std::string_view reason);
+
 // Puts the bytes in place of the file; fails with "cannot write PATH: reason".
 void replaceOrFail(Disk& disk, const std::string& path, std::string_view bytes);
 

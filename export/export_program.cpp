@@ -83,8 +83,9 @@ void refuseToWriteOverAnInput(const Options& o, const std::string& workingDirect
     inputs.push_back({configFilePath(o.configPath), "configuration file"});
   }
   if (const auto input = companion::inputAtOutput(o.outputPath, inputs, workingDirectory)) {
-    throw Failure{kExitFileFailure, "cannot write " + printable(*o.outputPath) + ": it is the " +
-                                        std::string(input->what) + " " + printable(input->path)};
+    throw Failure{kExitFileFailure,
+                  companion::cannotWrite(*o.outputPath, "it is the " + std::string(input->what) +
+                                                            " " + printable(input->path))};
   }
 }
 

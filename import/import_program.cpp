@@ -151,8 +151,8 @@ void save(const Options& o,
       try {
         created = disk.createNewFile(o.registerPath, bytes);
       } catch (const ErrorCondition& e) {
-        throw Failure{kExitBadInput, "cannot write " + printable(o.registerPath) + ": " +
-                                         companion::reasonText(e)};
+        throw Failure{kExitBadInput,
+                      companion::cannotWrite(o.registerPath, companion::reasonText(e))};
       }
       if (!created) {
         throw Failure{kExitBadInput,
