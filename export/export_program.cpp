@@ -88,7 +88,7 @@ LoadedFile loadRegister(const std::string& path, Disk& disk) {
 
 ExportOutput exportText(const Options& o, const LoadedFile& file, Disk& disk) {
   if (o.format == Format::Csv) {
-    return writeCsv(*file.reg);
+    return writeCsv(*file.reg, o.year ? o.year : yearOfFileDate(file.header.fileDate));
   }
   JournalSource source;
   source.fileName = asciiOnly(baseName(o.dataFile));

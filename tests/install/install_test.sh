@@ -38,6 +38,8 @@ cmp -s "$config" "$source/demo/MERIDUX.CFG" || fail "the installed configuration
 [ -x "$prefix/bin/meridux-export" ] || fail "no executable bin/meridux-export"
 export_page="$prefix/share/man/man1/meridux-export.1"
 cmp -s "$export_page" "$source/doc/meridux-export.1" || fail "no share/man/man1/meridux-export.1 as in doc/"
+cmp -s "$prefix/share/meridux/meridux-export.rules" "$source/export/meridux-export.rules" ||
+  fail "no share/meridux/meridux-export.rules as in export/"
 
 # The sample configuration holds the 18 items the program reads.
 lines=$(tr -d '\r' <"$config" | grep -c .)
