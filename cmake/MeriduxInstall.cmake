@@ -20,6 +20,16 @@ install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/export/meridux-export.rules
         DESTINATION ${CMAKE_INSTALL_DATADIR}/meridux)
 add_dependencies(meridux_installed_programs meridux-export)
 
+install(TARGETS meridux-report RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/doc/meridux-report.1
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+add_dependencies(meridux_installed_programs meridux-report)
+
+install(TARGETS meridux-reconcile RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/doc/meridux-reconcile.1
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+add_dependencies(meridux_installed_programs meridux-reconcile)
+
 add_test(NAME install.layout
          COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/tests/install/install_test.sh
                  ${CMAKE_BINARY_DIR} ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_COMMAND})

@@ -34,7 +34,7 @@ TEST(ListingCellTest, EighteenCharactersANameItsExtensionAndTheDirectoryMark) {
 // A disk that gives a fixed directory, in a fixed order.
 class FixedDirectory : public Disk {
  public:
-  std::string readFile(const std::string&) override { return {}; }
+  std::string readFile(const std::string&, std::size_t) override { return {}; }
   void replaceFile(const std::string&, std::string_view) override {
     ADD_FAILURE() << "the listing wrote a file";
   }

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "console/error_code.h"
 #include "menus/key_chooser.h"
 
 namespace meridux {
@@ -18,6 +19,39 @@ void showProgress(Console& con, std::string_view label, int i) {
   con.printText(label);
   con.printNumber(static_cast<float>(i));
   con.endLine();
+}
+
+// A text that no line of the file keeps whole would fail the save part-way:
+// the user is told which one before the error condition abandons the save,
+// and nothing has been written.
+void refuseTextsNoLineHolds(Session& s) {
+  Console& con = s.console;
+  int unheld = -1;
+  if (!fileCanHold(s.state.systemDate)) {
+    unheld = 0;
+  }
+  for (int i = 1; unheld < 0 && i <= s.reg.count; ++i) {
+    if (!fileCanHold(s.reg.record(i))) {
+      unheld = i;
+    }
+  }
+  if (unheld < 0) {
+    return;
+  }
+  con.printText("");
+  con.endLine();
+  if (unheld == 0) {
+    con.printText("The system date ");
+  } else {
+    con.printText("Entry # ");
+    con.printNumber(static_cast<float>(unheld));
+  }
+  con.printText("can't be saved: no line of a data file keeps it whole");
+  con.endLine();
+  con.printText("Nothing was written...<ENTER> to continue");
+  con.endLine();
+  KeyChooser(s).waitAnyKey();
+  raise(ErrorCode::IllegalFunctionCall);
 }
 
 }  // namespace
@@ -61,9 +95,9 @@ void loadDataFile(Session& s) {
   // Read into a copy, so that a file that fails part-way changes nothing.
   // Slots above the new count keep what they held, as a load leaves them.
   Register staged = s.reg;
-  DataFileHeader header = readDataFile(s.disk.readFile(diskPathFor(name)), staged, [&con](int i) {
-    showProgress(con, "  Reading entry #", i);
-  });
+  DataFileHeader header =
+      readDataFile(s.disk.readFile(diskPathFor(name), kDataFileMaxBytes), staged,
+                   [&con](int i) { showProgress(con, "  Reading entry #", i); });
   s.reg = std::move(staged);
   s.state.fileDate = std::move(header.fileDate);
   s.state.balance = header.balance;
@@ -95,6 +129,7 @@ void saveDataFile(Session& s) {
   con.endLine();
 
   const std::string path = diskPathFor(*name);
+  refuseTextsNoLineHolds(s);
   const std::string bytes = dataFileBytes(s.state.systemDate, s.state.balance, reg, [&con](int i) {
     showProgress(con, "  Recording entry #", i);
   });

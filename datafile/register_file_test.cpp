@@ -68,22 +68,27 @@ TEST(DiskPathTest, ADriveLetterNamesAUnitThisSystemDoesNotKnow) {
   }
 }
 
+// Every text a load can give has a line that gives it back; only a text that
+// holds an end-of-file byte, or a double quote beside something that needs
+// quotes, has none.
 TEST(FileCanHoldTest, WhatNoLineFormKeeps) {
   const std::pair<std::string, bool> cases[] = {
       {"01-05  101 GROCERY MART              A* 25.00", true},
       {"", true},
-      {"01-05      SMITH, JOHN               A* 1", true},          // written quoted
-      {"   -5      LEADING BLANKS            A* 1", true},          // written quoted
-      {"\t", true},                                                 // written quoted
-      {"01-05      O\"BRIEN                  A* 1", true},          // plain: a quote inside
-      {"01-05      O\"BRIEN, P               A* 1", false},         // needs quotes, holds one
-      {" 1-05      O\"BRIEN                  A* 1", false},         // needs quotes, holds one
-      {"\"1-05      NAME                     A* 1", false},         // would read as quoted
-      {buildRecord("01-05", "", "O\"Brien", "a", "*", ""), true},   // loses column 40 only
-      {buildRecord("01-05", "", "O\"Brien", " ", " ", ""), false},  // codes need quotes
-      {"01-05 A\r", false},
-      {"01-05 A\n", false},
-      {"01-05 A\0"s, false},
+      {"01-05      SMITH, JOHN               A* 1", true},             // written quoted
+      {"   -5      LEADING BLANKS            A* 1", true},             // written quoted
+      {"\t", true},                                                    // written quoted
+      {"01-05      O\"BRIEN                  A* 1", true},             // plain: a quote inside
+      {"\"1-05      NAME                     A* 1", true},             // behind a tab
+      {"01-05 A\r\nB", true},                                          // written quoted
+      {"01-05 A\n", true},                                             // written quoted
+      {"01-05 A\0"s, true},                                            // written quoted
+      {buildRecord("01-05", "", "O\"Brien", "a", "*", ""), true},      // loses column 40 only
+      {"01-05      O\"BRIEN, P               A* 1", false},            // needs quotes, holds one
+      {" 1-05      O\"BRIEN                  A* 1", false},            // needs quotes, holds one
+      {buildRecord("01-05", "", "O\"Brien", " ", " ", ""), false},     // codes need quotes
+      {buildRecord("01-05", "", "O\"Brien", "a", "*", "5  "), false},  // so does the amount
+      {"\"A,B", false},
       {"01-05 A\x1a", false},
   };
   for (const auto& [record, held] : cases) {
@@ -212,13 +217,83 @@ TEST(SaveTest, QuotedLinesOnlyWhereTheItemRulesNeedThem) {
   EXPECT_EQ(f.s.reg.record(5), noCodes);
 }
 
-TEST(SaveTest, ARecordNoLineCanHoldIsRefusedBeforeAnythingIsWritten) {
+// Each kind of text a load can give, the line it is written as, and that
+// loading that line gives it back.
+TEST(SaveTest, EachKindOfLoadedTextHasALineThatGivesItBack) {
+  const std::string noAmount = buildRecord("01-05", "", "x", "a", "*", "");
+  const std::string blankAmount = buildRecord("01-05", "", "x", "a", "*", " ");
+  const std::string paddedAmount = buildRecord("01-05", "", "x", "a", "*", "25.00  ");
+  const struct {
+    std::string text;
+    std::string line;  // without its CR LF
+  } cases[] = {
+      {"PLAIN", "PLAIN"},
+      {"", ""},
+      {"O\"BRIEN", "O\"BRIEN"},
+      {"A\tB\t", "A\tB\t"},
+      {"\x81\xe1\xff", "\x81\xe1\xff"},
+      {"A,B", "\"A,B\""},
+      {" A", "\" A\""},
+      {"\tA", "\"\tA\""},
+      {"A ", "\"A \""},
+      {"A\r\nB", "\"A\r\nB\""},
+      {"A\nB", "\"A\nB\""},
+      {"A\rB", "\"A\rB\""},
+      {"A\n", "\"A\n\""},
+      {"A\0B"s, "\"A\0B\""s},
+      {"\"A", "\t\"A"},
+      {"\"A \"B", "\t\"A \"B"},
+      {"\"", "\t\""},
+      {blankAmount, "\"" + blankAmount + "\""},
+      {paddedAmount, "\"" + paddedAmount + "\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    DataFiles f;
+    f.add({"BEFORE", c.text, "AFTER"});
+    ASSERT_FALSE(f.save());
+    EXPECT_EQ(f.dir.read("MAINACCT.HOM"),
+              "01-15-1990\r\n 50 \r\n 0 \r\n 0 \r\n 3 \r\nBEFORE\r\n" + c.line + "\r\nAFTER\r\n");
+    f.s.reg.reset();
+    ASSERT_FALSE(f.load());
+    EXPECT_EQ(f.s.reg.count, 3);
+    EXPECT_EQ(f.s.reg.record(2), c.text);
+    EXPECT_EQ(f.s.reg.record(3), "AFTER");
+  }
+  // The one loss the format has always had: an empty amount's blank.
   DataFiles f;
-  f.dir.write("MAINACCT.HOM", "old");
-  f.add({buildRecord("01-05", "", "O\"Brien, P", "a", "*", "1")});
-  EXPECT_EQ(f.save(), ErrorCode::IllegalFunctionCall);
-  EXPECT_EQ(f.dir.read("MAINACCT.HOM"), "old");
-  EXPECT_EQ(f.s.state.status, StatusText::NewData);
+  f.add({noAmount});
+  ASSERT_FALSE(f.save());
+  EXPECT_EQ(f.dir.read("MAINACCT.HOM"),
+            "01-15-1990\r\n 50 \r\n 0 \r\n 0 \r\n 1 \r\n" + noAmount + "\r\n");
+}
+
+// A text no line keeps whole is never written over the old file, and the
+// save says so before it gives up.
+TEST(SaveTest, ARecordNoLineCanHoldIsToldAndNothingIsWritten) {
+  const std::pair<std::string, int> cases[] = {
+      {buildRecord("01-05", "", "O\"Brien, P", "a", "*", "1"), 2},
+      {"01-05 A\x1a", 1},
+  };
+  for (const auto& [record, entry] : cases) {
+    SCOPED_TRACE(record);
+    DataFiles f;
+    f.dir.write("MAINACCT.HOM", "old");
+    if (entry == 2) {
+      f.add({"FIRST"});
+    }
+    f.add({record, "LAST"});
+    EXPECT_EQ(f.save("Y1x"), ErrorCode::IllegalFunctionCall);
+    EXPECT_EQ(f.io.keys.pending(), 0u);  // the key after the message was waited for
+    EXPECT_EQ(f.io.line(8), "RECORDING " + formatPrint(static_cast<float>(entry + 1)) + " ENTRIES");
+    EXPECT_EQ(f.io.line(9), "");
+    EXPECT_EQ(f.io.line(10), "Entry # " + formatPrint(static_cast<float>(entry)) +
+                                 "can't be saved: no line of a data file keeps it whole");
+    EXPECT_EQ(f.io.line(11), "Nothing was written...<ENTER> to continue");
+    EXPECT_EQ(f.dir.read("MAINACCT.HOM"), "old");
+    EXPECT_EQ(f.s.state.status, StatusText::NewData);
+    EXPECT_EQ(f.s.state.fileDate, "01-01-1990");
+  }
 }
 
 TEST(SaveTest, ADateTypedWithACommaComesBack) {
@@ -276,6 +351,29 @@ TEST(LoadTest, AFailedLoadChangesNothingButTheFileName) {
     EXPECT_EQ(f.load("Y3"), code);
     EXPECT_TRUE(snapshotOf(f.s) == before);
     EXPECT_EQ(f.s.state.fileName, "EMERG.HOM");
+  }
+}
+
+// Far more bytes than any register file holds: whatever the lines say, the
+// file is refused at the bound and nothing in memory changes.
+TEST(LoadTest, AFileBeyondTheBoundIsRefused) {
+  const std::string file = "D\r\n 1 \r\n 2 \r\n 3 \r\n 1 \r\nNEW\r\n";
+  const std::string atBound = file + std::string(kDataFileMaxBytes - file.size(), 'x');
+  {
+    DataFiles f;
+    f.dir.write("MAINACCT.HOM", atBound);
+    EXPECT_EQ(f.load(), std::nullopt);
+    EXPECT_EQ(f.s.reg.record(1), "NEW");
+  }
+  for (const std::string& bytes : {atBound + "x", std::string(kDataFileMaxBytes * 3, '\n')}) {
+    SCOPED_TRACE(bytes.size());
+    DataFiles f;
+    f.add({"OLD1", "OLD2"});
+    const auto before = snapshotOf(f.s);
+    f.dir.write("MAINACCT.HOM", bytes);
+    EXPECT_EQ(f.load(), ErrorCode::OutOfMemory);
+    EXPECT_TRUE(snapshotOf(f.s) == before);
+    EXPECT_EQ(f.s.state.fileName, "MAINACCT.HOM");
   }
 }
 
@@ -365,19 +463,18 @@ std::string randomRecord(std::mt19937& rng) {
                      randomField(rng, 14));
 }
 
-// Whether a record came back with its columns in place: whole, or less
-// blanks at its end that stood after column 39 (an empty amount's blank).
-::testing::AssertionResult columnsInPlace(const std::string& original, const std::string& back) {
-  const bool prefix = original.compare(0, back.size(), back) == 0;
-  const bool onlyBlanksLost =
-      prefix && original.find_first_not_of(' ', back.size()) == std::string::npos;
-  if (back == original || (onlyBlanksLost && back.size() >= 39)) {
+// Whether a record came back whole, or without the one blank the format has
+// always dropped: that of column 40 after an empty amount.
+::testing::AssertionResult cameBackWhole(const std::string& original, const std::string& back) {
+  const bool emptyAmount =
+      original.size() == 40 && original.back() == ' ' && back == original.substr(0, 39);
+  if (back == original || emptyAmount) {
     return ::testing::AssertionSuccess();
   }
   return ::testing::AssertionFailure() << "saved [" << original << "] loaded [" << back << "]";
 }
 
-TEST(SaveLoadTest, RandomRecordsOfEveryKindComeBackWithTheirColumnsInPlace) {
+TEST(SaveLoadTest, RandomTypedRecordsOfEveryKindComeBackWhole) {
   std::mt19937 rng(20240615);
   int refused = 0;
   int withCommas = 0;
@@ -420,7 +517,7 @@ TEST(SaveLoadTest, RandomRecordsOfEveryKindComeBackWithTheirColumnsInPlace) {
     for (int i = 1; i <= wanted; ++i) {
       const std::string& original = records[static_cast<std::size_t>(i - 1)];
       const std::string& back = f.s.reg.record(i);
-      ASSERT_TRUE(columnsInPlace(original, back)) << "entry " << i;
+      ASSERT_TRUE(cameBackWhole(original, back)) << "entry " << i;
       ASSERT_EQ(recordAccount(back), recordAccount(original));
       ASSERT_EQ(recordSubaccount(back), recordSubaccount(original));
       ASSERT_EQ(recordAmount(back), recordAmount(original));
@@ -431,8 +528,100 @@ TEST(SaveLoadTest, RandomRecordsOfEveryKindComeBackWithTheirColumnsInPlace) {
   EXPECT_GT(withCommas, 50);
   EXPECT_GT(withLeadingBlanks, 50);
   EXPECT_GT(withQuotes, 50);
-  EXPECT_GT(trimmed, 50);  // empty amounts among them
+  EXPECT_GT(trimmed, 20);  // empty amounts, the only ones that come back shorter
   EXPECT_LT(refused, total / 4);
+}
+
+// The bytes of one entry line of a hand-made file: quoted (then anything but
+// a quote, line ends and bytes 0 included) or not (anything but a line end,
+// so commas split it and a tab may stand before a leading quote).
+std::string randomEntryLine(std::mt19937& rng) {
+  static const std::string inQuotes = "AZ09-., \t\r\n\r\n\0\x81\xff$*"s;
+  static const std::string bare = "AZ09-., \t\"\"\0\x81\xff$*"s;
+  const bool quoted = std::bernoulli_distribution(0.5)(rng);
+  const std::string& alphabet = quoted ? inQuotes : bare;
+  std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
+  std::string text;
+  const std::size_t n = std::uniform_int_distribution<std::size_t>(0, 50)(rng);
+  for (std::size_t i = 0; i < n; ++i) {
+    text += alphabet[pick(rng)];
+  }
+  if (quoted) {
+    return "\"" + text + "\"";
+  }
+  if (std::bernoulli_distribution(0.2)(rng)) {
+    text.insert(0, "\t\"");
+  }
+  return text;
+}
+
+// Whatever a load gives, the program saves; the saved file loads to the same
+// entries and saves again to the same bytes.
+TEST(SaveLoadTest, EveryRegisterALoadGivesSavesAndComesBackWhole) {
+  std::mt19937 rng(20260301);
+  int loads = 0;
+  int lineEnds = 0;
+  int zeros = 0;
+  int leadingQuotes = 0;
+  int innerQuotes = 0;
+  int commas = 0;
+  int leadingBlanks = 0;
+  for (int round = 0; round < 300; ++round) {
+    const int count = static_cast<int>(rng() % 12);
+    std::string bytes =
+        "03-01-2026\r\n 10.5 \r\n 104 \r\n 2 \r\n " + std::to_string(count) + " \r\n";
+    for (int i = 0; i < count + 2; ++i) {
+      bytes += randomEntryLine(rng) + (rng() % 4 == 0 ? "\n" : "\r\n");
+    }
+    DataFiles f;
+    f.dir.write("EMERG.HOM", bytes);
+    if (f.load("Y3")) {
+      continue;  // fewer items than the count: a failed load is not the point here
+    }
+    ++loads;
+    std::vector<std::string> loaded;
+    for (int i = 1; i <= f.s.reg.count; ++i) {
+      const std::string& r = f.s.reg.record(i);
+      loaded.push_back(r);
+      lineEnds += r.find_first_of("\r\n") != std::string::npos ? 1 : 0;
+      zeros += r.find('\0') != std::string::npos ? 1 : 0;
+      leadingQuotes += !r.empty() && r[0] == '"' ? 1 : 0;
+      innerQuotes += r.find('"', 1) != std::string::npos ? 1 : 0;
+      commas += r.find(',') != std::string::npos ? 1 : 0;
+      leadingBlanks += !r.empty() && (r[0] == ' ' || r[0] == '\t') ? 1 : 0;
+    }
+    ASSERT_FALSE(f.save("Y1")) << bytes;
+    const std::string first = f.dir.read("MAINACCT.HOM");
+    f.s.reg.reset();
+    ASSERT_FALSE(f.load("Y1"));
+    ASSERT_EQ(f.s.reg.count, count);
+    std::size_t shortened = 0;
+    for (int i = 1; i <= count; ++i) {
+      const std::string& original = loaded[static_cast<std::size_t>(i - 1)];
+      ASSERT_TRUE(cameBackWhole(original, f.s.reg.record(i))) << "entry " << i << " of\n" << bytes;
+      shortened += original.size() - f.s.reg.record(i).size();
+    }
+    ASSERT_FALSE(f.save("Y2"));
+    const std::string second = f.dir.read("ALTACCT.HOM");
+    f.s.reg.reset();
+    ASSERT_FALSE(f.load("Y2"));
+    ASSERT_FALSE(f.save("Y2"));
+    EXPECT_EQ(f.dir.read("ALTACCT.HOM"), second);
+    // The second save is the first, less the blanks of empty amounts.
+    if (shortened == 0) {
+      EXPECT_EQ(second, first);
+    } else {
+      EXPECT_EQ(first.size() - second.size(), shortened);
+    }
+  }
+  // The files reach every kind of text a load can give.
+  EXPECT_GT(loads, 150);
+  EXPECT_GT(lineEnds, 50);
+  EXPECT_GT(zeros, 50);
+  EXPECT_GT(leadingQuotes, 20);
+  EXPECT_GT(innerQuotes, 50);
+  EXPECT_GT(commas, 50);
+  EXPECT_GT(leadingBlanks, 50);
 }
 
 }  // namespace

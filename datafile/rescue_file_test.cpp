@@ -1,5 +1,6 @@
 #include "datafile/rescue_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -8,8 +9,8 @@
 #include <vector>
 
 #include "console/error_code.h"
-#include "datafile/posix_disk.h"
 #include "datafile/data_file.h"
+#include "datafile/posix_disk.h"
 #include "tests/support/program_harness.h"
 
 namespace meridux {
@@ -84,7 +85,7 @@ TEST(RescueFileTest, TakesTheFirstFreeNameAndNeverReplacesAFile) {
 // A disk on which every rescue name is in use.
 class FullDirectory : public Disk {
  public:
-  std::string readFile(const std::string&) override { raise(ErrorCode::FileNotFound); }
+  std::string readFile(const std::string&, std::size_t) override { raise(ErrorCode::FileNotFound); }
   void replaceFile(const std::string&, std::string_view) override { ++writes; }
   bool createNewFile(const std::string&, std::string_view) override {
     ++writes;
@@ -128,19 +129,96 @@ TEST(RescueFileTest, OnlyUnsavedEntriesAreRescuedAsASaveWritesThem) {
     h.session.state.fileDate = "12-31-1989";
     h.session.state.status = c.status;
 
-    const auto name = rescueUnsavedData(h.session);
+    const RescueReport report =
+        rescueUnsavedData(h.session, {{h.session.disk, h.dir.path().string()}});
+    EXPECT_EQ(report.needed, c.rescued);
+    EXPECT_TRUE(report.failed.empty());
     if (!c.rescued) {
-      EXPECT_EQ(name, std::nullopt);
+      EXPECT_EQ(report.written, std::nullopt);
+      EXPECT_EQ(rescueMessage(report), "");
       EXPECT_EQ(h.dir.names(), std::vector<std::string>{});
       continue;
     }
-    ASSERT_EQ(name, "RESCUE01.HOM");
+    const std::string path = (h.dir.path() / "RESCUE01.HOM").string();
+    ASSERT_EQ(report.written, path);
+    EXPECT_EQ(rescueMessage(report), "unsaved entries written to " + path);
     // The system date, not the file date, heads the file.
     EXPECT_EQ(h.dir.read("RESCUE01.HOM"),
               "01-15-1990\r\n-20.75 \r\n 1 \r\n 1 \r\n 2 \r\n"
               "01-05    1 GROCERY MART              A* 25.00\r\n"
               "01-07    1 PAYCHECK                  D* 1200\r\n");
   }
+}
+
+// A directory in which no new file can be made, unless err is 0: every
+// create fails with err.
+class RefusingDisk : public PosixDisk {
+ public:
+  RefusingDisk(std::string base, int e) : PosixDisk(std::move(base)), err(e) {}
+  int err;
+
+ protected:
+  int sysOpen(const char* path, int flags, mode_t mode) override {
+    if (err != 0 && (flags & O_CREAT) != 0) {
+      errno = err;
+      return -1;
+    }
+    return PosixDisk::sysOpen(path, flags, mode);
+  }
+};
+
+TEST(RescueFileTest, AFullOrReadOnlyDirectoryGivesWayToTheNext) {
+  const std::string expected = "01-15-1990\r\n 0 \r\n 0 \r\n 0 \r\n 1 \r\nTYPED\r\n";
+  const struct {
+    const char* label;
+    int hereErr;  // 0: the current directory takes the file
+    int homeErr;
+    bool withHome;
+    const char* message;  // with HERE and HOME for the directories
+  } cases[] = {
+      {"written here", 0, 0, true, "unsaved entries written to HERE/RESCUE01.HOM"},
+      {"read-only here", EROFS, 0, true, "unsaved entries written to HOME/RESCUE01.HOM"},
+      {"full here", ENOSPC, 0, true, "unsaved entries written to HOME/RESCUE01.HOM"},
+      {"nowhere", EACCES, ENOSPC, true,
+       "unsaved entries could not be written: HERE: Permission denied; HOME: Disk full"},
+      {"no home to try", EROFS, 0, false,
+       "unsaved entries could not be written: HERE: Permission denied"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    ProgramHarness h;
+    h.prepareSession();
+    h.addEntries({"TYPED"});
+    h.session.state.status = StatusText::NewData;
+    TempDirectory homeDir;
+    RefusingDisk here(h.dir.path().string(), c.hereErr);
+    RefusingDisk home(homeDir.path().string(), c.homeErr);
+    std::vector<RescuePlace> places = {{here, "HERE"}};
+    if (c.withHome) {
+      places.push_back({home, "HOME"});
+    }
+    const RescueReport report = rescueUnsavedData(h.session, places);
+    EXPECT_EQ(rescueMessage(report), c.message);
+    const bool inHere = c.hereErr == 0;
+    const bool inHome = !inHere && c.withHome && c.homeErr == 0;
+    EXPECT_EQ(h.dir.names(),
+              inHere ? std::vector<std::string>{"RESCUE01.HOM"} : std::vector<std::string>{});
+    EXPECT_EQ(homeDir.names(),
+              inHome ? std::vector<std::string>{"RESCUE01.HOM"} : std::vector<std::string>{});
+    if (inHere) {
+      EXPECT_EQ(h.dir.read("RESCUE01.HOM"), expected);
+    }
+    if (inHome) {
+      EXPECT_EQ(homeDir.read("RESCUE01.HOM"), expected);
+    }
+  }
+}
+
+TEST(RescueFileTest, TheMessageShowsNoControlCharacters) {
+  RescueReport report;
+  report.needed = true;
+  report.written = "/tmp/a\x1b[2Jb/RESCUE01.HOM";
+  EXPECT_EQ(rescueMessage(report), "unsaved entries written to /tmp/a?[2Jb/RESCUE01.HOM");
 }
 
 // The system calls of a new file, one of which fails.

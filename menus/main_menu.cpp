@@ -1,6 +1,7 @@
 #include "menus/main_menu.h"
 
 #include <cmath>
+#include <new>
 
 #include "console/error_code.h"
 #include "console/number_text.h"
@@ -177,6 +178,7 @@ void recover(Session& s, ErrorCode code) {
     ErrorTrap(s).handle(code);
   } catch (const ShowMainMenu&) {
   } catch (const ErrorCondition&) {
+  } catch (const std::bad_alloc&) {
   }
 }
 
@@ -203,6 +205,12 @@ void runMainMenu(Session& s, const MenuCommands& commands) {
     } catch (const ErrorCondition& e) {
       menuFailed = !chosen;
       recover(s, e.code());
+    } catch (const std::bad_alloc&) {
+      // Memory that ran out inside a command is an error condition like any
+      // other: the command is abandoned and the register stays in memory,
+      // where the user can still save it.
+      menuFailed = !chosen;
+      recover(s, ErrorCode::OutOfMemory);
     } catch (const ExitProgram&) {
       return;
     }

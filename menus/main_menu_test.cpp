@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <new>
 #include <set>
 #include <vector>
 
@@ -156,6 +157,26 @@ TEST_F(MainMenuLoop, SilentErrorsAndEarlyEndsGoStraightBackToTheMenu) {
     EXPECT_EQ(run.io.line(19), "Your choice? -->") << run.io.dump();
     EXPECT_EQ(run.io.line(20), "");
   }
+}
+
+// A command whose allocation fails half-way, after it changed something. (A
+// real allocation that large would stop a sanitized build.)
+void runOutOfMemory(Session& s) {
+  s.state.balance = 99.0f;
+  throw std::bad_alloc();
+}
+
+TEST_F(MainMenuLoop, RunningOutOfMemoryInACommandEndsAtTheMenu) {
+  h.addEntries({"01-05  101 GROCERY MART              A* 25.00"});
+  h.session.state.status = StatusText::NewData;
+  // The same key again after the failure: the loop goes on as after any error.
+  ASSERT_TRUE(runWith(h, withCommand('E', runOutOfMemory), "EE"));
+  EXPECT_EQ(h.io.line(19), "Your choice? -->") << h.io.dump();
+  EXPECT_EQ(h.io.line(20), "");
+  EXPECT_EQ(h.io.line(7), "Status of current data in memory:  NEW DATA");
+  EXPECT_EQ(h.session.reg.count, 1);
+  // Nothing it did is undone, as with any error condition.
+  EXPECT_EQ(h.session.state.balance, 99.0f);
 }
 
 // An error raised by the menu's own reset: a printed copy that cannot be

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "console/error_code.h"
 #include "console/number_text.h"
@@ -23,13 +24,35 @@ static_assert(kSystemDatePrompt.size() == 101);
 
 constexpr unsigned char kRuleCharacter = 196;
 
+// A path as one shell word: as it stands when no shell gives any of its
+// characters a meaning, else between single quotes.
+std::string shellWord(const std::string& path) {
+  constexpr std::string_view kPlain =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789/._+-";
+  if (!path.empty() && path.find_first_not_of(kPlain) == std::string::npos) {
+    return path;
+  }
+  std::string word = "'";
+  for (char c : path) {
+    word += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  }
+  return word + "'";
+}
+
 // Before the error trap is armed a failure ends the program, after a report
-// that says what failed and where.
-int reportStartUpFailure(Session& s, ErrorCode code, std::string_view where) {
+// that says what failed and where, and what to do about it.
+int reportStartUpFailure(Session& s,
+                         ErrorCode code,
+                         std::string_view where,
+                         const std::vector<std::string>& advice = {}) {
   Console& con = s.console;
   con.printText(std::string(errorName(code)) + " (error " + std::to_string(errorNumber(code)) +
                 ") " + std::string(where));
   con.endLine();
+  for (const std::string& line : advice) {
+    con.printText(line);
+    con.endLine();
+  }
   con.printText("Hit any key to return to system");
   con.endLine();
   KeyChooser(s).waitAnyKey();
@@ -57,6 +80,14 @@ int startUp(Session& s) {
   try {
     applyConfigFile(readConfigFile(s.disk), s.state, s.accounts);
   } catch (const ErrorCondition& e) {
+    if (e.code() == ErrorCode::FileNotFound) {
+      // Most often a first start: the install holds a sample to begin with.
+      const std::string sample = installedSampleConfiguration();
+      return reportStartUpFailure(
+          s, e.code(), "reading MERIDUX.CFG",
+          {"A sample is installed as " + sample,
+           "Put it in this directory with:  cp " + shellWord(sample) + " ."});
+    }
     return reportStartUpFailure(s, e.code(), "reading MERIDUX.CFG");
   }
   try {
@@ -73,6 +104,10 @@ int startUp(Session& s) {
   s.state.status = StatusText::FileEmpty;
   runMainMenu(s);
   return 0;
+}
+
+std::string installedSampleConfiguration() {
+  return MERIDUX_DATADIR "/MERIDUX.CFG";
 }
 
 void askSystemDate(Session& s) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "menus/session.h"
 
 namespace meridux {
@@ -7,6 +9,10 @@ namespace meridux {
 // The program from launch to exit: configuration, colours, the system date,
 // the empty register and the main menu. Returns the process exit status.
 int startUp(Session& s);
+
+// Where an install puts the sample configuration (the share/meridux
+// directory under the install prefix).
+std::string installedSampleConfiguration();
 
 // Asks for the system date; ENTER alone takes today's date from the clock.
 void askSystemDate(Session& s);

@@ -58,7 +58,7 @@ EntryFields askFields(Console& con) {
     f.name = con.inputText("NAME");
     f.account = con.inputText("ACCOUNT");
     f.subaccount = con.inputText("SUBACCT");
-    f.amount = con.inputText("AMOUNT");
+    f.amount = typedAmount(con.inputText("AMOUNT"));
     cutToWidths(f);
     if (fileCanHold(buildRecord(f))) {
       return f;

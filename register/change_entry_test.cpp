@@ -177,6 +177,13 @@ TEST_F(ChangeEntryTest, CutsAndEmptyAccount) {
   EXPECT_EQ(reg.record(1), "01-05  101 ABCDEFGHIJKLMNOPQRSTUVWXY  X 3");
 }
 
+TEST_F(ChangeEntryTest, ADollarSignTypedAtTheAmountIsDropped) {
+  EXPECT_TRUE(
+      run("1013{Enter}" + fields("01-05", "101", "3M Company", "a", "", "$ 1250.00") + "y"));
+  EXPECT_EQ(reg.record(1), "01-05  101 3M COMPANY                A* 1250.00");
+  EXPECT_EQ(h.io.line(13), "01-05  101 3M COMPANY                A*      1,250.00");
+}
+
 TEST_F(ChangeEntryTest, NoAnswerKeepsTheWrittenRecordAndAsksTheFieldsAgain) {
   EXPECT_FALSE(run("1013{Enter}" + fields("02-02", "7", "First Try", "a", "", "1") + "n"));
   // Written before the question, and from then on the entry counts as changed.

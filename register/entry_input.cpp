@@ -151,7 +151,7 @@ bool typeEntry(Session& s, int slot, TypedEntry& entry) {
     f.name = con.inputText("Name");
     f.account = con.inputText("Acct");
     f.subaccount = con.inputText("Subacct");
-    f.amount = con.inputText("Amount $");
+    f.amount = typedAmount(con.inputText("Amount $"));
     cutToWidths(f);
     if (fileCanHold(buildRecord(f))) {
       return true;

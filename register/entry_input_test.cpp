@@ -304,6 +304,15 @@ TEST_F(EntryInputTest, NameAccountAndSubaccountAreCut) {
   EXPECT_EQ(recordAccount(record(2)), ' ');
 }
 
+TEST_F(EntryInputTest, ADollarSignTypedAtTheAmountIsDropped) {
+  EXPECT_TRUE(run(entry("03-02", "5", "Payroll", "d", "", "$1250.00") + "y" +
+                  entry("03-03", "6", "Shop", "a", "", "$ 12.50") + "y" + "{Enter}"));
+  EXPECT_EQ(record(1), "03-02    5 PAYROLL                   D* 1250.00");
+  EXPECT_EQ(recordAmount(record(1)), 1250.0f);
+  EXPECT_EQ(record(2), "03-03    6 SHOP                      A* 12.50");
+  EXPECT_EQ(recordAmount(record(2)), 12.5f);
+}
+
 TEST_F(EntryInputTest, DateShortcutTakesTheSystemDate) {
   h.session.state.systemDate = "03-15-1991";
   EXPECT_FALSE(

@@ -76,6 +76,7 @@ void listByPeriod(Session& s) {
   con.printText("List items by period");
   con.endLine();
   chooser.confirmAreYouSure();
+  s.printer.setJobTitle("Meridux list by period");
   chooser.askHardcopy();
 
   con.clear();
@@ -113,6 +114,7 @@ void listByAccount(Session& s) {
   con.clear();
   con.printText("Listing items by account");
   con.endLine();
+  s.printer.setJobTitle("Meridux list by account");
   chooser.askHardcopy();
 
   con.printText("<A>ccount or <S>ubaccount");
@@ -179,6 +181,7 @@ void listByName(Session& s) {
   con.clear();
   con.printText("List by name");
   con.endLine();
+  s.printer.setJobTitle("Meridux list by name");
   chooser.askHardcopy();
 
   con.printText("Search specific <M>onth, entire <F>ile, or <R>eturn to menu");

@@ -15,7 +15,6 @@
 #include <cerrno>
 #include <clocale>
 #include <cstdlib>
-#include <cstring>
 #include <deque>
 #include <stdexcept>
 #include <string>
@@ -23,6 +22,7 @@
 #include <vector>
 
 #include "console/backend/key_decoder.h"
+#include "console/backend/stop_signals.h"
 #include "console/backend/terminal_writer.h"
 #include "console/keys.h"
 
@@ -32,86 +32,6 @@ namespace {
 
 // How long one wait for a key blocks before it looks again.
 constexpr int kWaitMilliseconds = 500;
-
-// What a fatal-signal handler needs, prepared while the terminal opens so that
-// the handler itself only calls write, tcsetattr and raise.
-struct FatalSignalRestore {
-  std::array<char, 256> bytes{};
-  volatile sig_atomic_t length = 0;
-  termios shellModes{};
-  bool haveShellModes = false;
-  int fd = STDOUT_FILENO;
-};
-FatalSignalRestore gRestore;
-
-// A fault cannot wait for the program's own flow: the terminal is restored in
-// the handler and the signal goes on at once.
-constexpr std::array<int, 2> kFatalSignals = {SIGSEGV, SIGABRT};
-// A request to stop (or the hang-up of the terminal) only leaves a mark; the
-// next wait for a key ends the program's flow, so that unsaved entries can
-// still be written before it ends.
-constexpr std::array<int, 3> kStopSignals = {SIGTERM, SIGHUP, SIGINT};
-
-constexpr std::size_t kHandledSignals = kFatalSignals.size() + kStopSignals.size() + 1;
-std::array<int, kHandledSignals> gHandled{};
-std::array<struct sigaction, kHandledSignals> gPreviousActions{};
-std::array<bool, kHandledSignals> gInstalled{};
-
-volatile sig_atomic_t gStopSignal = 0;
-// Written by the stop handler so that a wait in poll wakes at once, whenever
-// the signal comes.
-int gWakeRead = -1;
-volatile sig_atomic_t gWakeWrite = -1;
-
-std::size_t handledIndex(int signal) {
-  std::size_t i = 0;
-  while (i < gHandled.size() && gHandled[i] != signal) {
-    ++i;
-  }
-  return i;
-}
-
-extern "C" void restoreTerminalAndDie(int signal, siginfo_t* info, void*) {
-  if (gRestore.length > 0) {
-    const ssize_t ignored =
-        ::write(gRestore.fd, gRestore.bytes.data(), static_cast<std::size_t>(gRestore.length));
-    (void)ignored;
-  }
-  if (gRestore.haveShellModes) {
-    ::tcsetattr(gRestore.fd, TCSANOW, &gRestore.shellModes);
-  }
-  // Hand the signal on to what was there before (the default action, or a
-  // sanitizer's report).
-  const std::size_t i = handledIndex(signal);
-  if (i < gHandled.size()) {
-    ::sigaction(signal, &gPreviousActions[i], nullptr);
-  }
-  // A real fault happens again when the handler returns, now with the
-  // faulting instruction in view; a signal that was sent is sent again.
-  if (signal == SIGSEGV && info != nullptr && info->si_code > 0) {
-    return;
-  }
-  ::raise(signal);
-}
-
-extern "C" void noteStopSignal(int signal) {
-  const int saved = errno;
-  if (gStopSignal == 0) {
-    gStopSignal = signal;
-  }
-  const int fd = gWakeWrite;
-  if (fd >= 0) {
-    const char byte = 0;
-    const ssize_t ignored = ::write(fd, &byte, 1);
-    (void)ignored;
-  }
-  errno = saved;
-}
-
-// Writing to a terminal or pipe that has gone fails with EPIPE instead of
-// ending the program. A handler rather than SIG_IGN, so that the spooler the
-// program starts does not inherit an ignored SIGPIPE.
-extern "C" void ignoreBrokenPipe(int) {}
 
 const char* stringCapability(const char* name) {
   const char* value = ::tigetstr(name);
@@ -144,79 +64,7 @@ void prepareFatalSignalRestore() {
   for (const char* name : {"sgr0", "cnorm", "rmkx", "rmcup"}) {
     appendWithoutPadding(exit, stringCapability(name));
   }
-  const std::size_t length = std::min(exit.size(), gRestore.bytes.size());
-  std::memcpy(gRestore.bytes.data(), exit.data(), length);
-  // Set last: a handler running meanwhile sees either nothing or all of it.
-  gRestore.length = static_cast<sig_atomic_t>(length);
-}
-
-bool installHandler(std::size_t i, int signal, struct sigaction action) {
-  gHandled[i] = signal;
-  struct sigaction current {};
-  sigaction(signal, nullptr, &current);
-  // An ignored signal (nohup) stays ignored.
-  if ((current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == SIG_IGN) {
-    return false;
-  }
-  sigemptyset(&action.sa_mask);
-  return sigaction(signal, &action, &gPreviousActions[i]) == 0;
-}
-
-void installSignalHandlers() {
-  std::size_t i = 0;
-  for (int signal : kFatalSignals) {
-    struct sigaction action {};
-    action.sa_sigaction = restoreTerminalAndDie;
-    action.sa_flags = SA_SIGINFO | SA_NODEFER;
-    gInstalled[i] = installHandler(i, signal, action);
-    ++i;
-  }
-  for (int signal : kStopSignals) {
-    struct sigaction action {};
-    action.sa_handler = noteStopSignal;
-    action.sa_flags = SA_RESTART;
-    gInstalled[i] = installHandler(i, signal, action);
-    ++i;
-  }
-  struct sigaction action {};
-  action.sa_handler = ignoreBrokenPipe;
-  action.sa_flags = SA_RESTART;
-  gInstalled[i] = installHandler(i, SIGPIPE, action);
-}
-
-void removeSignalHandlers() {
-  for (std::size_t i = 0; i < gHandled.size(); ++i) {
-    if (gInstalled[i]) {
-      sigaction(gHandled[i], &gPreviousActions[i], nullptr);
-      gInstalled[i] = false;
-    }
-  }
-  gRestore.length = 0;
-}
-
-void openWakePipe() {
-  int fds[2];
-  if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
-    gWakeRead = fds[0];
-    gWakeWrite = fds[1];
-  }
-}
-
-void closeWakePipe() {
-  const int write = gWakeWrite;
-  gWakeWrite = -1;
-  for (int fd : {gWakeRead, write}) {
-    if (fd >= 0) {
-      ::close(fd);
-    }
-  }
-  gWakeRead = -1;
-}
-
-void drainWakePipe() {
-  char buffer[64];
-  while (gWakeRead >= 0 && ::read(gWakeRead, buffer, sizeof buffer) > 0) {
-  }
+  setFaultRestoreBytes(exit);
 }
 
 // Whether the terminal the screen is drawn on has gone: hung up, or the
@@ -241,22 +89,7 @@ void silenceOutput() {
     ::dup2(null, STDOUT_FILENO);
     ::close(null);
   }
-  gRestore.haveShellModes = false;
-}
-
-// Ends the process by the stop signal that came, with its default action, as
-// it would have ended had it not waited for its own flow to unwind.
-[[noreturn]] void endByStopSignal(int signal) {
-  struct sigaction action {};
-  action.sa_handler = SIG_DFL;
-  sigemptyset(&action.sa_mask);
-  sigaction(signal, &action, nullptr);
-  sigset_t only;
-  sigemptyset(&only);
-  sigaddset(&only, signal);
-  sigprocmask(SIG_UNBLOCK, &only, nullptr);
-  ::raise(signal);
-  std::_Exit(128 + signal);
+  forgetTerminalModes();
 }
 
 // ncursesw draws nothing but blanks for non-ASCII without a UTF-8 locale.
@@ -295,6 +128,7 @@ struct NcursesTerminal::Impl {
   bool gone = false;
   bool silenced = false;  // the terminal's output has gone: nothing is drawn
   int emptyReads = 0;     // readable input that gave nothing, in a row
+  std::string farewell;
 
   void bindTerminalKeys();
   void bindSequence(const char* sequence, const std::string& key);
@@ -501,8 +335,9 @@ bool NcursesTerminal::Impl::takeInput() {
 // it came; true then. Input that is readable yet yields nothing is the end of
 // the terminal.
 bool NcursesTerminal::Impl::waitForInput(int milliseconds) {
-  std::array<pollfd, 2> fds = {pollfd{STDIN_FILENO, POLLIN, 0}, pollfd{gWakeRead, POLLIN, 0}};
-  const nfds_t count = gWakeRead >= 0 ? 2 : 1;
+  const int wake = stopWakeDescriptor();
+  std::array<pollfd, 2> fds = {pollfd{STDIN_FILENO, POLLIN, 0}, pollfd{wake, POLLIN, 0}};
+  const nfds_t count = wake >= 0 ? 2 : 1;
   const int ready = poll(fds.data(), count, milliseconds);
   if (ready < 0) {
     // A signal (a resize, a stop) ends the wait early; curses reports a resize
@@ -511,7 +346,7 @@ bool NcursesTerminal::Impl::waitForInput(int milliseconds) {
     return false;
   }
   if (count > 1 && fds[1].revents != 0) {
-    drainWakePipe();
+    drainStopWake();
   }
   if (ready == 0 || fds[0].revents == 0) {
     return false;
@@ -538,16 +373,12 @@ void NcursesTerminal::Impl::end() {
 
 NcursesTerminal::NcursesTerminal() : impl_(std::make_unique<Impl>()) {
   chooseLocale();
-  gRestore.haveShellModes = tcgetattr(gRestore.fd, &gRestore.shellModes) == 0;
   // Before curses starts: curses puts its own SIGTERM and SIGINT handlers only
   // where none is set, and those end the program at once.
-  gStopSignal = 0;
-  openWakePipe();
-  installSignalHandlers();
+  installSignalHandlers(STDOUT_FILENO);
   impl_->terminal = newterm(nullptr, stdout, stdin);
   if (impl_->terminal == nullptr) {
     removeSignalHandlers();
-    closeWakePipe();
     throw std::runtime_error("cannot open the terminal");
   }
   set_term(impl_->terminal);
@@ -573,11 +404,22 @@ NcursesTerminal::~NcursesTerminal() {
     silenceOutput();
   }
   endwin();
-  removeSignalHandlers();
+  const int signal = removeSignalHandlers();
   delscreen(impl_->terminal);
-  closeWakePipe();
-  if (const int signal = gStopSignal; signal != 0) {
-    gStopSignal = 0;
+  if (!impl_->farewell.empty()) {
+    // Standard error may be a pipe no one reads any more: that must not end
+    // the program by another signal than the one that came.
+    struct sigaction ignore {};
+    struct sigaction before {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, &before);
+    const std::string line = impl_->farewell + "\n";
+    const ssize_t ignored = ::write(STDERR_FILENO, line.data(), line.size());
+    (void)ignored;
+    sigaction(SIGPIPE, &before, nullptr);
+  }
+  if (signal != 0) {
     endByStopSignal(signal);
   }
 }
@@ -591,6 +433,10 @@ void NcursesTerminal::show(Screen& screen) {
   impl_->draw(screen);
 }
 
+void NcursesTerminal::setFarewell(std::string line) {
+  impl_->farewell = std::move(line);
+}
+
 void NcursesTerminal::beep() {
   if (!impl_->silenced) {
     ::beep();
@@ -601,7 +447,7 @@ std::string NcursesTerminal::readKey(bool wait) {
   for (;;) {
     // A stop ends the flow before keys typed ahead: they would start work
     // that the stop is meant to cut short.
-    if (gStopSignal != 0) {
+    if (stopSignal() != 0) {
       impl_->end();
     }
     if (!impl_->keys.empty()) {
@@ -623,7 +469,7 @@ std::string NcursesTerminal::readKey(bool wait) {
     // Even a look that does not wait checks for the end of the terminal and
     // for a stop, so that a loop of looks cannot spin on either for ever.
     const bool took = impl_->waitForInput(wait ? kWaitMilliseconds : 0);
-    if (!wait && !took && !impl_->gone && gStopSignal == 0) {
+    if (!wait && !took && !impl_->gone && stopSignal() == 0) {
       return {};
     }
   }

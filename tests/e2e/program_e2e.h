@@ -155,6 +155,8 @@ class ProgramE2E : public ::testing::Test {
     std::vector<std::pair<std::string, std::string>> environment{{"LANG", "C.UTF-8"},
                                                                  {"LC_ALL", "C.UTF-8"}};
     std::string redirection;  // appended to the command, e.g. " <keys.fifo"
+    std::string before;       // shell commands run first, e.g. "ulimit -f 4; "
+    std::string runner;       // a program that runs the program, e.g. "setpriv ... "
     int width = 80;
     int height = 25;
   };
@@ -162,7 +164,8 @@ class ProgramE2E : public ::testing::Test {
   TmuxSession& start(const Launch& launch) {
     tmux_.reset();
     TmuxSession::Options options;
-    options.command = "exec '" + binary_ + "'" + launch.redirection;
+    options.command =
+        launch.before + "exec " + launch.runner + "'" + binary_ + "'" + launch.redirection;
     options.workingDirectory = dir_.string();
     options.environment = launch.environment;
     options.width = launch.width;
