@@ -214,7 +214,7 @@ TEST(CsvRulesManualTest, TheExamplesAreTheManualsText) {
 }
 
 struct RulesCase {
-  std::string_view title;
+  std::string title;
   std::string rules;
   std::string csv;
 };
@@ -412,7 +412,7 @@ std::vector<RulesCase> ruleCases() {
   };
   std::vector<RulesCase> cases;
   for (const auto& [title, text] : rules) {
-    cases.push_back({title, text, two});
+    cases.push_back({std::string(title), text, two});
   }
   return cases;
 }
@@ -444,7 +444,7 @@ std::vector<RulesCase> csvCases() {
   };
   std::vector<RulesCase> cases;
   for (const auto& [title, text] : files) {
-    cases.push_back({title, kFields + "if ^caf.$\n code C\n", text});
+    cases.push_back({std::string(title), kFields + "if ^caf.$\n code C\n", text});
   }
   cases.push_back(
       {"header lines and empty lines", "skip 2\n" + kFields, "h\n\nh\n2020-01-01,foo,5\n"});
