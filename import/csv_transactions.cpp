@@ -31,6 +31,10 @@ bool isFieldNameChar(std::string_view text, std::size_t pos, std::size_t& length
 class RecordView {
  public:
   RecordView(const CsvRules& rules, const CsvRecord& record) : rules_(rules), record_(record) {
+    // What a record matcher sees: the fields joined by commas, unquoted.
+    for (std::size_t k = 0; k < record.fields.size(); ++k) {
+      whole_ += (k > 0 ? "," : "") + record.fields[k];
+    }
     for (const ConditionalBlock& block : rules.blocks) {
       active_.push_back(isActive(block));
     }
@@ -120,11 +124,7 @@ class RecordView {
  private:
   bool matches(const Matcher& m) const {
     if (!m.field) {
-      std::string whole;
-      for (std::size_t k = 0; k < record_.fields.size(); ++k) {
-        whole += (k > 0 ? "," : "") + record_.fields[k];
-      }
-      return m.regex.matches(whole);
+      return m.regex.matches(whole_);
     }
     return m.regex.matches(csvField(*m.field).value_or("%" + *m.field));
   }
@@ -150,6 +150,7 @@ class RecordView {
 
   const CsvRules& rules_;
   const CsvRecord& record_;
+  std::string whole_;
   std::vector<bool> active_;
 };
 
