@@ -1,9 +1,12 @@
 # Quick start: `make run` and `make test`.
-PACKAGES := g++ cmake make libncurses-dev libgtest-dev libbenchmark-dev tmux
+PACKAGES := g++ cmake make libncurses-dev libgtest-dev libbenchmark-dev tmux libofx-dev
 # The tests also use these: the load fuzzer (clang), the journal checks
 # (ledger, hledger), the manual page check (man-db), the locale tests, time,
-# and the report's checks of its SVG (xmllint) and its page (chromium).
-TEST_PACKAGES := clang libclang-rt-14-dev ledger hledger man-db locales time libxml2-utils chromium
+# the report's checks of its SVG (xmllint) and its page (chromium); the
+# statement import checks libofx's own sample files (libofx-doc) against
+# ofxdump and ofx2qif (ofx) and reads QIF back with Finance::QIF.
+TEST_PACKAGES := clang libclang-rt-14-dev ledger hledger man-db locales time libxml2-utils chromium \
+  libofx-doc ofx libfinance-qif-perl
 BUILD := build
 ASAN_BUILD := build-asan
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -73,7 +76,7 @@ install: deps
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
 format:
-	find console menus register datafile reports app export tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i
+	find console menus register datafile reports app export import tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD)

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "menus/start_up.h"
+#include "menus/main/start_up.h"
 
 namespace meridux {
 

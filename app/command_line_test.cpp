@@ -6,7 +6,7 @@
 #include <sstream>
 #include <streambuf>
 
-#include "menus/start_up.h"
+#include "menus/main/start_up.h"
 
 namespace meridux {
 namespace {

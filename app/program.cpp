@@ -16,10 +16,10 @@
 #include "console/backend/spooler_port.h"
 #include "console/console.h"
 #include "console/printer.h"
+#include "datafile/commands/rescue_file.h"
 #include "datafile/posix_disk.h"
-#include "datafile/rescue_file.h"
+#include "menus/main/start_up.h"
 #include "menus/session.h"
-#include "menus/start_up.h"
 
 namespace meridux {
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "console/testing/console_harness.h"
+#include "datafile/commands/register_file.h"
 #include "datafile/posix_disk.h"
-#include "datafile/register_file.h"
 #include "menus/clock.h"
 #include "register/entry_record.h"
 

@@ -10,8 +10,8 @@
 #include "datafile/posix_disk.h"
 #include "menus/clock.h"
 #include "menus/session.h"
+#include "register/commands/sort_by_date.h"
 #include "register/entry_record.h"
-#include "register/sort_by_date.h"
 
 namespace {
 

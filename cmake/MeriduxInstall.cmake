@@ -35,3 +35,8 @@ add_test(NAME install.layout
                  ${CMAKE_BINARY_DIR} ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_COMMAND})
 set_tests_properties(install.layout PROPERTIES LABELS install SKIP_RETURN_CODE 77
                      ENVIRONMENT "LC_ALL=C.UTF-8")
+
+install(TARGETS meridux-import RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/doc/meridux-import.1
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+add_dependencies(meridux_installed_programs meridux-import)

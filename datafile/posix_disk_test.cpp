@@ -14,25 +14,17 @@
 #include <string>
 
 #include "console/testing/console_harness.h"
-#include "datafile/register_file.h"
+#include "datafile/commands/register_file.h"
 #include "menus/clock.h"
 #include "register/entry_record.h"
 #include "tests/support/program_harness.h"
+#include "tests/support/raised_by.h"
 
 namespace meridux {
 namespace {
 
+using testing::raisedBy;
 using testing::TempDirectory;
-
-ErrorCode raisedBy(auto&& action) {
-  try {
-    action();
-  } catch (const ErrorCondition& e) {
-    return e.code();
-  }
-  ADD_FAILURE() << "nothing was raised";
-  return ErrorCode::IllegalFunctionCall;
-}
 
 static_assert(errorForErrno(ENOSPC, true) == ErrorCode::DiskFull);
 

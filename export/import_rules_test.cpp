@@ -118,7 +118,7 @@ TEST(ImportRulesTest, TheCsvReaderGetsTheEntriesBack) {
   TempDirectory dir;
   dir.write("register.csv", writeCsv(reg, 1990).text);
   const statement::Statement s =
-      statement::readCsvStatement((dir.path() / "register.csv").string(), rulesFile());
+      importer::readCsvStatement((dir.path() / "register.csv").string(), rulesFile());
 
   std::vector<int> order(static_cast<std::size_t>(reg.count));
   for (int i = 1; i <= reg.count; ++i) {

@@ -8,8 +8,7 @@ namespace {
 
 class RecordParser {
  public:
-  RecordParser(std::string_view text, char separator, std::string_view fileName)
-      : text_(text), separator_(separator), fileName_(fileName) {}
+  RecordParser(std::string_view text, char separator) : text_(text), separator_(separator) {}
 
   std::vector<CsvRecord> parse() {
     std::vector<CsvRecord> records;
@@ -44,11 +43,11 @@ class RecordParser {
         ++line_;
         return;
       } else if (c == '\r') {
-        fail(fileName_, line_, "a carriage return without a line feed after it");
+        failAtRecord(line_, "a carriage return without a line feed after it");
       } else if (c == '"') {
-        fail(fileName_, line_, "a double quote inside a field that does not start with one");
+        failAtRecord(line_, "a double quote inside a field that does not start with one");
       } else {
-        fail(fileName_, line_, "text after the closing quote of a field");
+        failAtRecord(line_, "text after the closing quote of a field");
       }
     }
   }
@@ -71,7 +70,7 @@ class RecordParser {
     ++pos_;
     while (true) {
       if (pos_ >= text_.size()) {
-        fail(fileName_, startLine, "a quoted field without its closing quote");
+        failAtRecord(startLine, "a quoted field without its closing quote");
       }
       const char c = text_[pos_];
       if (c == '"') {
@@ -93,23 +92,20 @@ class RecordParser {
 
   std::string_view text_;
   char separator_;
-  std::string_view fileName_;
   std::size_t pos_ = 0;
   int line_ = 1;
 };
 
 }  // namespace
 
-std::vector<CsvRecord> parseCsvRecords(std::string_view text,
-                                       char separator,
-                                       std::string_view fileName) {
+std::vector<CsvRecord> parseCsvRecords(std::string_view text, char separator) {
   if (text.substr(0, 3) == "\xEF\xBB\xBF") {
     text.remove_prefix(3);
   }
   if (const std::size_t bad = invalidUtf8At(text); bad != std::string_view::npos) {
-    fail(fileName, lineAt(text, bad), "not UTF-8 text");
+    failAtRecord(lineAt(text, bad), "not UTF-8 text");
   }
-  return RecordParser(text, separator, fileName).parse();
+  return RecordParser(text, separator).parse();
 }
 
 }  // namespace meridux::statement::csv

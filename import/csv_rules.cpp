@@ -22,7 +22,7 @@ struct RulesLine {
 };
 
 [[noreturn]] void failAt(const RulesPlace& place, std::string_view reason) {
-  fail(place.file, place.line, reason);
+  failInRules(place.file, place.line, reason);
 }
 
 std::string quoted(std::string_view text) {
@@ -50,7 +50,7 @@ void expandLines(std::string_view text,
     text.remove_prefix(3);
   }
   if (const std::size_t bad = invalidUtf8At(text); bad != std::string_view::npos) {
-    fail(fileName, lineAt(text, bad), "not UTF-8 text");
+    failInRules(fileName, lineAt(text, bad), "not UTF-8 text");
   }
   int number = 0;
   std::size_t start = 0;
@@ -480,7 +480,8 @@ CsvRules parseCsvRules(std::string_view text,
   expandLines(text, fileName, readFile, 0, lines);
   CsvRules rules = RulesParser(std::move(lines)).parse();
   if (!assignsDate(rules)) {
-    fail(fileName, 0, "the rules give no date: name a field date, or assign date at the top level");
+    failInRules(fileName, 0,
+                "the rules give no date: name a field date, or assign date at the top level");
   }
   return rules;
 }

@@ -10,7 +10,7 @@
 #include "import/csv_regex.h"
 #include "import/statement.h"
 
-namespace meridux::statement {
+namespace meridux::importer {
 
 // A bank's CSV statement read with a rules file in the convention of
 // hledger's CSV rules, so that both read the same transactions from it:
@@ -18,11 +18,14 @@ namespace meridux::statement {
 // number and id, the description as payee, the comment as memo, and as
 // amount the posting to account1 (money in positive), in hledger's order
 // (oldest first, same-day records in the order the bank meant).
-// Throws StatementError "FILE:LINE: reason" for a rule it does not support
-// or cannot read and for a record the rules cannot read.
-Statement readCsvStatement(const std::string& csvPath, const std::string& rulesPath);
+// Throws StatementError: for a rule it does not support or cannot read,
+// "RULES:LINE: reason"; for a record the rules cannot read, the reason,
+// with the record's line as line().
+statement::Statement readCsvStatement(const std::string& csvPath, const std::string& rulesPath);
 
-namespace csv {
+}  // namespace meridux::importer
+
+namespace meridux::statement::csv {
 
 struct RulesPlace {
   std::string file;
@@ -78,5 +81,4 @@ Statement applyCsvRules(const CsvRules& rules,
 // The whole file, or a StatementError naming it.
 std::string readWholeFile(const std::string& path);
 
-}  // namespace csv
-}  // namespace meridux::statement
+}  // namespace meridux::statement::csv

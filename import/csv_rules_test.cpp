@@ -26,6 +26,7 @@ using exporter::testing::quotedFields;
 using exporter::testing::readWhole;
 using exporter::testing::runTool;
 using exporter::testing::ToolRun;
+using importer::readCsvStatement;
 using meridux::testing::TempDirectory;
 
 std::filesystem::path manualExamples() {
@@ -99,6 +100,7 @@ std::optional<std::vector<Read>> hledgerReads(const std::string& csv, const std:
 struct Outcome {
   std::optional<Statement> statement;
   std::string error;
+  int line = 0;  // of the statement, for an error in it
 };
 
 Outcome readWithRules(const std::string& csv, const std::string& rules) {
@@ -107,6 +109,7 @@ Outcome readWithRules(const std::string& csv, const std::string& rules) {
     o.statement = readCsvStatement(csv, rules);
   } catch (const StatementError& e) {
     o.error = e.what();
+    o.line = e.line();
   }
   return o;
 }
@@ -525,7 +528,7 @@ TEST_F(CsvRulesAgreementTest, RefusalsNameTheirLine) {
     std::string_view title;
     std::string rules;
     std::string csv;
-    std::string message;  // after the directory
+    std::string message;  // "d.csv:N: reason" for line N of the statement
   };
   const std::string twoLines = "2020-01-01,foo,5\n2020-01-02,bar,\n";
   const std::vector<Refusal> cases = {
@@ -596,12 +599,21 @@ TEST_F(CsvRulesAgreementTest, RefusalsNameTheirLine) {
     dir.write("d.csv", c.csv);
     dir.write("r.rules", c.rules);
     const Outcome got = readWithRules(prefix + "d.csv", prefix + "r.rules");
-    std::string expected = prefix + c.message;
-    if (const auto at = expected.find("DIR/"); at != std::string::npos) {
-      expected.replace(at, 4, prefix);
-    }
     EXPECT_FALSE(got.statement);
-    EXPECT_EQ(got.error, expected);
+    if (c.message.rfind("d.csv:", 0) == 0) {
+      // The statement's own lines come apart from the reason, which the
+      // command prints after the statement's name.
+      const auto colon = c.message.find(": ");
+      EXPECT_EQ(got.line, std::stoi(c.message.substr(6, colon - 6)));
+      EXPECT_EQ(got.error, c.message.substr(colon + 2));
+    } else {
+      std::string expected = prefix + c.message;
+      if (const auto at = expected.find("DIR/"); at != std::string::npos) {
+        expected.replace(at, 4, prefix);
+      }
+      EXPECT_EQ(got.line, 0);
+      EXPECT_EQ(got.error, expected);
+    }
   }
 }
 

@@ -163,7 +163,7 @@ int lineAt(std::string_view text, std::size_t pos) {
                  text.begin(), text.begin() + static_cast<long>(std::min(pos, text.size())), '\n'));
 }
 
-void fail(std::string_view file, int line, std::string_view reason) {
+void failInRules(std::string_view file, int line, std::string_view reason) {
   std::string message(file);
   if (line > 0) {
     message += ':' + std::to_string(line);
@@ -171,6 +171,10 @@ void fail(std::string_view file, int line, std::string_view reason) {
   message += ": ";
   message += reason;
   throw StatementError(message);
+}
+
+void failAtRecord(int line, std::string_view reason) {
+  throw StatementError(std::string(reason), line);
 }
 
 }  // namespace meridux::statement::csv

@@ -36,7 +36,11 @@ bool isAlphaNumeric(char32_t c);
 // The number of line feeds before pos, plus one.
 int lineAt(std::string_view text, std::size_t pos);
 
-// Throws StatementError("FILE:LINE: reason").
-[[noreturn]] void fail(std::string_view file, int line, std::string_view reason);
+// A rules file that cannot be used: StatementError("FILE:LINE: reason"),
+// "FILE: reason" when line is 0.
+[[noreturn]] void failInRules(std::string_view file, int line, std::string_view reason);
+// A record the rules cannot read: StatementError(reason) with its line,
+// which the command prints after the statement's name.
+[[noreturn]] void failAtRecord(int line, std::string_view reason);
 
 }  // namespace meridux::statement::csv

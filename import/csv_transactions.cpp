@@ -165,7 +165,6 @@ struct PendingTransaction {
   Transaction out;
   Day day;
   std::vector<Posting> postings;
-  std::string_view csvName;
 };
 
 // The lines of a text without their outer blanks, the empty ones dropped,
@@ -202,12 +201,10 @@ std::string unescapeNewlines(std::string_view text) {
 
 class TransactionBuilder {
  public:
-  TransactionBuilder(const CsvRules& rules, const RecordView& view, std::string_view csvName)
-      : rules_(rules), view_(view), csvName_(csvName) {}
+  TransactionBuilder(const CsvRules& rules, const RecordView& view) : rules_(rules), view_(view) {}
 
   PendingTransaction build(const std::set<int>& postingNumbers) {
     PendingTransaction t;
-    t.csvName = csvName_;
     t.out.sourceLine = view_.line();
     t.day = date("date");
     t.out.date = t.day.iso();
@@ -232,9 +229,7 @@ class TransactionBuilder {
   }
 
  private:
-  [[noreturn]] void failHere(std::string_view reason) const {
-    fail(csvName_, view_.line(), reason);
-  }
+  [[noreturn]] void failHere(std::string_view reason) const { failAtRecord(view_.line(), reason); }
 
   Day date(std::string_view field) const {
     const std::string value = view_.value(field).value_or("");
@@ -365,7 +360,6 @@ class TransactionBuilder {
 
   const CsvRules& rules_;
   const RecordView& view_;
-  std::string_view csvName_;
 };
 
 // Which postings the rules can make: 1 and 2 always, others when named.
@@ -408,9 +402,9 @@ class Balancer {
       if (p.amount) {
         add(t, p.account, *p.amount);
       } else if (missing != nullptr) {
-        fail(t.csvName, t.out.sourceLine,
-             "more than one posting without an amount (postings " +
-                 std::to_string(missing->number) + " and " + std::to_string(p.number) + ")");
+        failAtRecord(t.out.sourceLine, "more than one posting without an amount (postings " +
+                                           std::to_string(missing->number) + " and " +
+                                           std::to_string(p.number) + ")");
       } else {
         missing = &p;
       }
@@ -425,15 +419,15 @@ class Balancer {
       missing->amount = inferred(t, *missing, sum);
       add(t, missing->account, *missing->amount);
     } else if (!balances(sum)) {
-      fail(t.csvName, t.out.sourceLine,
-           "the postings do not balance: they add up to " + amountText(sum));
+      failAtRecord(t.out.sourceLine,
+                   "the postings do not balance: they add up to " + amountText(sum));
     }
     t.out.amount = t.postings.front().amount->quantity.toString();
   }
 
  private:
   [[noreturn]] static void tooLarge(const PendingTransaction& t) {
-    fail(t.csvName, t.out.sourceLine, "amounts too large to add up exactly (18 digits)");
+    failAtRecord(t.out.sourceLine, "amounts too large to add up exactly (18 digits)");
   }
 
   // As hledger balances a transaction: to zero in each commodity, or in
@@ -456,8 +450,8 @@ class Balancer {
                  [](const Amount& a) { return !a.quantity.isZero(); });
     if (nonZero.size() > 1) {
       if (p.number == 1) {
-        fail(t.csvName, t.out.sourceLine,
-             "the amount of posting 1 would be in several commodities: " + amountText(sum));
+        failAtRecord(t.out.sourceLine,
+                     "the amount of posting 1 would be in several commodities: " + amountText(sum));
       }
       return Amount{};  // only posting 1 matters; the others need no single amount
     }
@@ -484,8 +478,8 @@ class Balancer {
             tooLarge(t);
           }
         } else if (allCommodities && !a.quantity.isZero()) {
-          fail(t.csvName, t.out.sourceLine,
-               "a balance assignment in several commodities is not supported");
+          failAtRecord(t.out.sourceLine,
+                       "a balance assignment in several commodities is not supported");
         }
       }
     }
@@ -517,9 +511,7 @@ char separatorFor(const CsvRules& rules, const std::string& csvName) {
 }
 
 // Records after the header lines and the records the if blocks skip.
-std::vector<CsvRecord> wantedRecords(const CsvRules& rules,
-                                     std::vector<CsvRecord> all,
-                                     const std::string& csvName) {
+std::vector<CsvRecord> wantedRecords(const CsvRules& rules, std::vector<CsvRecord> all) {
   const auto skipped = std::min(all.size(), static_cast<std::size_t>(rules.skipLines.value_or(0)));
   std::vector<CsvRecord> kept;
   for (std::size_t i = skipped; i < all.size(); ++i) {
@@ -531,8 +523,8 @@ std::vector<CsvRecord> wantedRecords(const CsvRules& rules,
       const std::string_view count = strip(skip->value);
       if (!std::all_of(count.begin(), count.end(), [](char c) { return c >= '0' && c <= '9'; }) ||
           count.size() > 6) {
-        fail(skip->place.file, skip->place.line,
-             "skip takes a number of records, not " + quoted(skip->value));
+        failInRules(skip->place.file, skip->place.line,
+                    "skip takes a number of records, not " + quoted(skip->value));
       }
       const std::size_t n = count.empty() ? 1 : std::stoul(std::string(count));
       i += std::max<std::size_t>(n, 1) - 1;
@@ -542,7 +534,7 @@ std::vector<CsvRecord> wantedRecords(const CsvRules& rules,
   }
   for (const CsvRecord& r : kept) {
     if (r.fields.size() < 2) {
-      fail(csvName, r.line, "a record of one field (is the separator right?)");
+      failAtRecord(r.line, "a record of one field (is the separator right?)");
     }
   }
   return kept;
@@ -571,14 +563,14 @@ void putInOrder(std::vector<PendingTransaction>& ts, bool newestFirst) {
 Statement applyCsvRules(const CsvRules& rules,
                         std::string_view csvText,
                         const std::string& csvName) {
-  const std::vector<CsvRecord> records = wantedRecords(
-      rules, parseCsvRecords(csvText, separatorFor(rules, csvName), csvName), csvName);
+  const std::vector<CsvRecord> records =
+      wantedRecords(rules, parseCsvRecords(csvText, separatorFor(rules, csvName)));
   const std::set<int> numbers = postingNumbers(rules);
   std::vector<PendingTransaction> pending;
   pending.reserve(records.size());
   for (const CsvRecord& record : records) {
     const RecordView view(rules, record);
-    pending.push_back(TransactionBuilder(rules, view, csvName).build(numbers));
+    pending.push_back(TransactionBuilder(rules, view).build(numbers));
   }
   putInOrder(pending, rules.newestFirst);
   Balancer balancer(rules.balanceType);
@@ -597,12 +589,12 @@ Statement applyCsvRules(const CsvRules& rules,
 
 }  // namespace meridux::statement::csv
 
-namespace meridux::statement {
+namespace meridux::importer {
 
-Statement readCsvStatement(const std::string& csvPath, const std::string& rulesPath) {
-  const csv::CsvRules rules =
-      csv::parseCsvRules(csv::readWholeFile(rulesPath), rulesPath, csv::readWholeFile);
-  return csv::applyCsvRules(rules, csv::readWholeFile(csvPath), csvPath);
+statement::Statement readCsvStatement(const std::string& csvPath, const std::string& rulesPath) {
+  using namespace statement::csv;
+  const CsvRules rules = parseCsvRules(readWholeFile(rulesPath), rulesPath, readWholeFile);
+  return applyCsvRules(rules, readWholeFile(csvPath), csvPath);
 }
 
-}  // namespace meridux::statement
+}  // namespace meridux::importer

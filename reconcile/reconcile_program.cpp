@@ -6,8 +6,11 @@
 #include "datafile/data_file.h"
 #include "datafile/posix_disk.h"
 #include "export/money_text.h"
+#include "import/read_statement.h"
+#include "import/statement_error.h"
 #include "reconcile/figures.h"
 #include "reconcile/options.h"
+#include "reconcile/statement_marks.h"
 #include "register/entry_record.h"
 
 namespace meridux::reconcile {
@@ -205,6 +208,61 @@ void saveMarks(Loaded& l, Disk& disk) {
   }
 }
 
+std::string inDirectory(const std::string& directory, const std::string& path) {
+  return path.empty() || path[0] == '/' ? path : directory + "/" + path;
+}
+
+StatementMarks readAndClear(const Options& o,
+                            const Environment& env,
+                            const Register& reg,
+                            std::vector<Mark>& marks) {
+  importer::ReadOptions read;
+  if (o.format) {
+    read.format = *o.format == "ofx"   ? statement::Format::Ofx
+                  : *o.format == "qif" ? statement::Format::Qif
+                                       : statement::Format::Csv;
+  }
+  read.rulesPath = o.rulesPath ? inDirectory(env.workingDirectory, *o.rulesPath) : "";
+  read.dateFormat = o.dateFormat.value_or("");
+  const std::string name = printable(*o.statementPath);
+  try {
+    return clearFromStatement(
+        importer::readStatement(inDirectory(env.workingDirectory, *o.statementPath), read), reg,
+        marks);
+  } catch (const statement::StatementError& e) {
+    const std::string line = e.line() > 0 ? " line " + std::to_string(e.line()) : "";
+    throw Failure{kExitBadInput, name + line + ": " + e.what()};
+  } catch (const ErrorCondition& e) {
+    throw Failure{kExitBadInput, name + ": " + failureText(e)};
+  } catch (const std::runtime_error& e) {
+    throw Failure{kExitBadInput, name + ": " + e.what()};
+  }
+}
+
+void writeTransactions(std::string_view heading,
+                       const std::vector<statement::Transaction>& list,
+                       std::ostream& out) {
+  out << heading << ": " << list.size() << "\n";
+  for (const statement::Transaction& t : list) {
+    out << "  " << t.date << "  " << t.amount;
+    if (!t.checkNumber.empty()) {
+      out << "  check " << printable(t.checkNumber);
+    }
+    out << "  " << printable(t.payee) << "\n";
+  }
+}
+
+void writeStatementMarks(const StatementMarks& m, const Register& reg, std::ostream& out) {
+  out << "entries the statement cleared: " << m.cleared.size() << "\n";
+  for (int i : m.cleared) {
+    out << entryLine(reg, i) << "\n";
+  }
+  writeTransactions("statement transactions missing from the register", m.missing, out);
+  if (!m.otherAmount.empty()) {
+    writeTransactions("checks in the register for another amount", m.otherAmount, out);
+  }
+}
+
 int reconcile(const Options& o, std::ostream& out, std::ostream& err, const Environment& env) {
   PosixDisk disk(env.workingDirectory);
   Loaded l = load(o, disk);
@@ -212,6 +270,11 @@ int reconcile(const Options& o, std::ostream& out, std::ostream& err, const Envi
   std::optional<Decimal> statement;
   if (o.balance) {
     statement = typedBalance(*o.balance);
+  }
+  std::optional<StatementMarks> fromStatement;
+  if (o.statementPath) {
+    fromStatement = readAndClear(o, env, *l.reg, marks);
+    statement = fromStatement->balance;
   }
   markItems(o, *l.reg, marks);
   const bool interactive = o.interactive || (env.onTerminal && !o.asksForAction());
@@ -240,6 +303,9 @@ int reconcile(const Options& o, std::ostream& out, std::ostream& err, const Envi
     }
   }
   writeFigures(o, l, f, out);
+  if (fromStatement) {
+    writeStatementMarks(*fromStatement, *l.reg, out);
+  }
   if (o.prune) {
     l.marks.orphaned.clear();
   }

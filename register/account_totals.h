@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "menus/account_names.h"
+#include "register/entry_record.h"
 #include "register/register.h"
 
 namespace meridux {

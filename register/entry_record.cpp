@@ -1,6 +1,7 @@
 #include "register/entry_record.h"
 
 #include "console/number_text.h"
+#include "console/text_columns.h"
 
 namespace meridux {
 
@@ -40,14 +41,6 @@ std::string_view columns(std::string_view record, std::size_t first, std::size_t
 
 char column(std::string_view record, std::size_t n) {
   return record.size() >= n ? record[n - 1] : '\0';
-}
-
-std::string padRight(std::string_view text, std::size_t width) {
-  std::string out(text);
-  if (out.size() < width) {
-    out.append(width - out.size(), ' ');
-  }
-  return out;
 }
 
 }  // namespace

@@ -11,6 +11,9 @@ namespace meridux {
 // Every field is read out of the text each time it is needed.
 using EntryRecord = std::string;
 
+// The account codes A to N name the accounts that the summary totals.
+inline constexpr int kAccountCount = 14;
+
 // Codes above 96 lose 32, the keyboard's rule; for codes 128-255 only the
 // code page 437 small letters that have a capital there are changed.
 std::string upperCase(std::string_view text);

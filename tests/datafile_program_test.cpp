@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "datafile/register_file.h"
+#include "datafile/commands/register_file.h"
 #include "register/entry_record.h"
 #include "tests/support/program_harness.h"
 

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "menus/start_up.h"
+#include "menus/main/start_up.h"
 #include "tests/support/program_harness.h"
 
 namespace meridux {

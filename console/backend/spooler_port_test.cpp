@@ -98,8 +98,10 @@ class SpoolerPortTest : public ::testing::Test {
   // hour, after leaving their pids; `before` runs first.
   void useHangingLp(const std::string& before = "") {
     const std::string d = dir_.string();
+    // The sleep's pid is put in place whole, so that whoever waits for the
+    // file never reads it half written.
     useFakeLp(before + "\necho $$ > '" + d + "/lp.pid'\nsleep 3600 & echo $! > '" + d +
-              "/sleep.pid'\nwait");
+              "/sleep.pid.new' && mv '" + d + "/sleep.pid.new' '" + d + "/sleep.pid'\nwait");
   }
   void expectHangingLpEnded() const {
     for (const char* name : {"lp.pid", "sleep.pid"}) {
@@ -107,6 +109,12 @@ class SpoolerPortTest : public ::testing::Test {
       std::string pid = readFile(dir_ / name);
       ASSERT_FALSE(pid.empty());
       pid.pop_back();
+      // A SIGKILL is delivered after kill() returns: the process may take a
+      // moment to be gone.
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+      while (!processEnded(pid) && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
       EXPECT_TRUE(processEnded(pid));
     }
   }

@@ -134,7 +134,7 @@ bool nobodyCanRun(const std::string& binary) {
 // or that it could not be written. As root every directory is writable, so
 // the program runs as nobody.
 TEST_F(LimitsE2E, TheRescueFileFallsBackToTheHomeDirectoryAndIsReported) {
-  if (::geteuid() != 0 || !nobodyCanRun(binary_)) {
+  if (::geteuid() != 0 || !nobodyCanRun(program_)) {
     GTEST_SKIP() << "needs root to run the program as nobody";
   }
   const fs::path home = dir_ / "home";

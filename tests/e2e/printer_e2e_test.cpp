@@ -15,11 +15,8 @@ const std::string kPrinterMessage = "Printer not available/ready...<ENTER> for r
 
 class PrinterE2E : public ProgramE2E {
  protected:
-  void SetUp() override {
-    ProgramE2E::SetUp();
-    if (IsSkipped() || HasFatalFailure()) {
-      return;
-    }
+  void prepare() override {
+    ProgramE2E::prepare();
     fs::create_directory(dir_ / "bin");
     const std::string d = dir_.string();
     const fs::path lp = dir_ / "bin" / "lp";
@@ -35,7 +32,7 @@ class PrinterE2E : public ProgramE2E {
     tmux_.reset();
     TmuxSession::Options options;
     options.command =
-        "PATH='" + (dir_ / "bin").string() + "':\"$PATH\" exec '" + binary_ + "'" + redirection;
+        "PATH='" + (dir_ / "bin").string() + "':\"$PATH\" exec '" + program_ + "'" + redirection;
     options.workingDirectory = dir_.string();
     tmux_ = std::make_unique<TmuxSession>(options);
   }
@@ -120,7 +117,7 @@ TEST_F(PrinterE2E, AStopWhileLpHangsStillRescuesAndEndsWithinTwoSeconds) {
     expectLpEnded();
 
     ++rescues;
-    char rescue[16];
+    char rescue[32];
     std::snprintf(rescue, sizeof rescue, "RESCUE%02d.HOM", rescues);
     EXPECT_EQ(file(rescue), "01-15-1990\r\n 0 \r\n 1 \r\n 0 \r\n 1 \r\n04-01    1 HARDWARE" +
                                 std::string(18, ' ') + "A* 9.95\r\n");

@@ -11,41 +11,24 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "tests/e2e/pane_test.h"
 #include "tests/e2e/tmux_session.h"
 
 namespace meridux::e2e {
 
-namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 inline constexpr std::string_view kChoicePrompt = "Your choice? -->";
 inline constexpr std::string_view kDatePrompt = "clock/calendar card. ? ";
 // The system date typed at start-up, which a save writes as the file date.
 inline constexpr std::string_view kSystemDate = "01-15-1990";
-
-inline std::string readFileBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
-
-inline std::string trimRight(std::string text) {
-  while (!text.empty() && text.back() == ' ') {
-    text.pop_back();
-  }
-  return text;
-}
 
 // One thing to type once the screen is ready for it: the cursor stands right
 // after a prompt that begins its row, or at the start of the row below a
@@ -122,33 +105,15 @@ inline std::string keysOf(const std::vector<Step>& steps) {
   return keys;
 }
 
-class ProgramE2E : public ::testing::Test {
+class ProgramE2E : public PaneTest {
  protected:
-  void SetUp() override {
-    const char* binary = std::getenv("MERIDUX_BINARY");
-    if (binary == nullptr || !fs::exists(binary)) {
-      GTEST_SKIP() << "MERIDUX_BINARY does not name the program";
-    }
-    if (!TmuxSession::available()) {
-      GTEST_SKIP() << "no tmux";
-    }
-    binary_ = binary;
-    char dir[] = "/tmp/meridux-program-e2e-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    dir_ = dir;
-    std::string config = "Program e2e\r\n7\r\n0\r\n15\r\n";
-    for (char c = 'A'; c <= 'N'; ++c) {
-      config += std::string("Account ") + c + "\r\n";
-    }
-    std::ofstream(dir_ / "MERIDUX.CFG", std::ios::binary) << config;
-  }
+  ProgramE2E() : PaneTest("MERIDUX_BINARY", "meridux-program-e2e") {}
+
+  void prepare() override { writeConfig("Program e2e", 7, 0, 15); }
 
   void TearDown() override {
     closeKeys();
-    tmux_.reset();
-    if (!dir_.empty()) {
-      fs::remove_all(dir_);
-    }
+    PaneTest::TearDown();
   }
 
   struct Launch {
@@ -165,7 +130,7 @@ class ProgramE2E : public ::testing::Test {
     tmux_.reset();
     TmuxSession::Options options;
     options.command =
-        launch.before + "exec " + launch.runner + "'" + binary_ + "'" + launch.redirection;
+        launch.before + "exec " + launch.runner + "'" + program_ + "'" + launch.redirection;
     options.workingDirectory = dir_.string();
     options.environment = launch.environment;
     options.width = launch.width;
@@ -273,9 +238,6 @@ class ProgramE2E : public ::testing::Test {
     return all;
   }
 
-  std::string binary_;
-  fs::path dir_;
-  std::unique_ptr<TmuxSession> tmux_;
   fs::path pipePath_;
   int keysFd_ = -1;
 };

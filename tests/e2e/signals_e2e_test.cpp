@@ -34,7 +34,7 @@ TEST_F(SignalsE2E, AStopSignalWithUnsavedEntriesLeavesARescueAndEndsByIt) {
   int rescues = 0;
   for (int signal : signals) {
     SCOPED_TRACE(strsignal(signal));
-    startCommand("exec '" + binary_ + "'");
+    startCommand("exec '" + program_ + "'");
     const std::string name = "Payee " + std::to_string(signal);
     typeSlowly(startSteps() + entrySteps({{"03-04", "n", name, "a", "", "12.50"}}));
     waitForMenu("NEW DATA", 1);
@@ -45,7 +45,7 @@ TEST_F(SignalsE2E, AStopSignalWithUnsavedEntriesLeavesARescueAndEndsByIt) {
     EXPECT_EQ(tmux_->format("#{alternate_on}"), "0");
 
     ++rescues;
-    char rescue[16];
+    char rescue[32];
     std::snprintf(rescue, sizeof rescue, "RESCUE%02d.HOM", rescues);
     std::string upper = name;
     for (char& c : upper) {

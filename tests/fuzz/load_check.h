@@ -13,8 +13,8 @@
 
 #include "console/error_code.h"
 #include "console/testing/console_harness.h"
+#include "datafile/commands/register_file.h"
 #include "datafile/disk.h"
-#include "datafile/register_file.h"
 #include "menus/clock.h"
 #include "menus/session.h"
 #include "tests/support/session_snapshot.h"
