@@ -60,13 +60,14 @@ test-asan: deps
 
 test: test-unit test-asan
 
-# The end-to-end session needs GNU time for the peak memory.
-bench: PACKAGES += time
+# The whole sessions are timed against ledger, their peak memory taken with
+# GNU time and their instructions counted under valgrind.
+bench: PACKAGES += time ledger valgrind python3
 bench: deps
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DMERIDUX_BENCH=ON
-	cmake --build $(BENCH_BUILD) -j $(JOBS) --target meridux_bench meridux
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target meridux_bench meridux meridux-export
 	$(BENCH_BUILD)/meridux_bench --benchmark_filter='$(BENCH_FILTER)'
-	bench/session_e2e.sh $(BENCH_BUILD)/meridux
+	python3 bench/session.py --binary $(BENCH_BUILD)/meridux --instructions
 
 # Builds only what is installed, then installs it under PREFIX. The prefix
 # is also built in: the program names the sample configuration under it.

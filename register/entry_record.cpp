@@ -111,7 +111,7 @@ std::string recordLineText(std::string_view record) {
   return std::string(columns(record, 1, 40));
 }
 
-double dateSortKey(std::string_view record) {
+double dateSortKeyByRule(std::string_view record) {
   const double month = parseVal(columns(record, 1, 2));
   const auto dash = record.find('-');
   const std::size_t p = dash == std::string_view::npos ? 0 : dash + 1;

@@ -15,6 +15,7 @@
 #include "export/money_text.h"
 #include "export/testing/journal_fixture.h"
 #include "export/testing/tools.h"
+#include "import/import_program.h"
 #include "register/entry_record.h"
 #include "report/report_input.h"
 #include "report/report_program.h"
@@ -106,39 +107,87 @@ std::map<std::pair<std::string, int>, Decimal> hledgerMonths(const std::string& 
   return totals;
 }
 
-TEST(ReportToolsTest, EveryMonthAgreesWithHledgerOnTheExportedJournal) {
+// The report's months against hledger's on the journal that meridux-export
+// writes of the same register. Balance entries ($) add to the checking
+// account in the month of each.
+void expectMonthsAsHledger(const TempDirectory& dir, const std::string& name, const Register& reg) {
   const std::string hledger = findTool("hledger");
   ASSERT_FALSE(hledger.empty()) << "hledger is not installed";
-  Written w;
   std::ostringstream journal;
   std::ostringstream err;
-  ASSERT_EQ(exporter::runExport({"YEAR.HOM"}, journal, err, w.dir.path().string()), 0) << err.str();
-  w.dir.write("year.journal", journal.str());
-  const auto months = hledgerMonths(hledger, (w.dir.path() / "year.journal").string());
+  ASSERT_EQ(exporter::runExport({name}, journal, err, dir.path().string()), 0) << err.str();
+  dir.write("register.journal", journal.str());
+  const auto months = hledgerMonths(hledger, (dir.path() / "register.journal").string());
 
-  const MonthTable table = buildMonthTable(*w.reg, std::nullopt);
-  ASSERT_EQ(table.months.size(), 12u);
+  const MonthTable table = buildMonthTable(reg, std::nullopt);
+  ASSERT_FALSE(table.months.empty());
   const auto names = exporter::defaultAccountNames();
   for (const MonthFigures& m : table.months) {
     for (char code = 'A'; code <= 'N'; ++code) {
-      const std::string& name = names[static_cast<std::size_t>(code - 'A')];
-      const std::string account = code == 'D' ? "income:" + name : "expenses:" + name;
+      const std::string& accountName = names[static_cast<std::size_t>(code - 'A')];
+      const std::string account = code == 'D' ? "income:" + accountName : "expenses:" + accountName;
       const auto found = months.find({account, m.month});
       // hledger reports income as a negative amount.
       const Decimal expected =
           found == months.end() ? Decimal() : (code == 'D' ? -found->second : found->second);
       EXPECT_EQ(actualOf(m, code), expected) << account << " month " << m.month;
     }
-    // The checking account's change over the month is the month's net,
-    // plus January's opening balance entry.
-    const Decimal checking = months.at({"assets:checking", m.month});
-    EXPECT_EQ(checking, m.month == 1 ? m.net + decimalOf("1523.17") : m.net) << m.month;
+    Decimal balanceEntries;
+    for (int i = 1; i <= reg.count; ++i) {
+      const EntryRecord& r = reg.record(i);
+      if (recordAccount(r) == '$' && recordMonth(r) == static_cast<float>(m.month)) {
+        balanceEntries += decimalOf(r.substr(40));
+      }
+    }
+    EXPECT_EQ(months.at({"assets:checking", m.month}), m.net + balanceEntries) << m.month;
   }
 }
 
-TEST(ReportToolsTest, TheSummaryScreenStaysWithinItsSinglePrecisionBound) {
+// A register that meridux-import made of one of libofx's sample statements
+// (money out to account M).
+struct Imported {
+  TempDirectory dir;
+  std::unique_ptr<Register> reg = std::make_unique<Register>();
+
+  explicit Imported(const std::string& sample) {
+    FILE* pipe =
+        ::popen(("gzip -dc /usr/share/doc/libofx-dev/ofx_sample_files/" + sample).c_str(), "r");
+    std::string ofx;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+      ofx.append(buffer, n);
+    }
+    ::pclose(pipe);
+    dir.write("statement.ofx", ofx);
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(importer::runImport({"--debit-account", "M", "BANK.HOM", "statement.ofx"}, out, err,
+                                  dir.path().string()),
+              0)
+        << err.str();
+    readDataFile(dir.read("BANK.HOM"), *reg);
+  }
+};
+
+TEST(ReportToolsTest, EveryMonthAgreesWithHledgerOnTheExportedJournal) {
   Written w;
-  const MonthTable table = buildMonthTable(*w.reg, std::nullopt);
+  ASSERT_EQ(buildMonthTable(*w.reg, std::nullopt).months.size(), 12u);
+  expectMonthsAsHledger(w.dir, "YEAR.HOM", *w.reg);
+}
+
+TEST(ReportToolsTest, TheMonthsOfAnImportedBankStatementAgreeWithHledger) {
+  for (const char* sample : {"fake1.ofx.gz", "fake2.ofx.gz", "fake3.ofx.gz"}) {
+    SCOPED_TRACE(sample);
+    Imported bank(sample);
+    ASSERT_GT(bank.reg->count, 100);
+    // June to September 2021.
+    EXPECT_EQ(monthsWithEntries(*bank.reg), (std::vector<int>{6, 7, 8, 9}));
+    expectMonthsAsHledger(bank.dir, "BANK.HOM", *bank.reg);
+  }
+}
+
+void expectWithinSinglePrecisionBound(const Register& reg) {
+  const MonthTable table = buildMonthTable(reg, std::nullopt);
   for (const MonthFigures& m : table.months) {
     for (char code = 'A'; code <= 'N'; ++code) {
       // Each amount rounded to single precision and each of the month's
@@ -146,8 +195,8 @@ TEST(ReportToolsTest, TheSummaryScreenStaysWithinItsSinglePrecisionBound) {
       // of each, 2^-24 of its size.
       double bound = 0;
       double partial = 0;
-      for (int i = 1; i <= w.reg->count; ++i) {
-        const EntryRecord& r = w.reg->record(i);
+      for (int i = 1; i <= reg.count; ++i) {
+        const EntryRecord& r = reg.record(i);
         if (recordMonth(r) == static_cast<float>(m.month) && recordAccount(r) == code) {
           const double amount = std::stod(r.substr(40));
           partial += amount;
@@ -159,6 +208,12 @@ TEST(ReportToolsTest, TheSummaryScreenStaysWithinItsSinglePrecisionBound) {
           << code << " month " << m.month;
     }
   }
+}
+
+TEST(ReportToolsTest, TheSummaryScreenStaysWithinItsSinglePrecisionBound) {
+  expectWithinSinglePrecisionBound(*Written().reg);
+  Imported bank("fake1.ofx.gz");
+  expectWithinSinglePrecisionBound(*bank.reg);
 }
 
 TEST(ReportToolsTest, TheChartsAreValidSvgWithABarPerAccountAndMonth) {

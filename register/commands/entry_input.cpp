@@ -96,18 +96,15 @@ void askNumber(Session& s, TypedEntry& entry) {
     if (entry.source != NumberSource::Manual) {
       return;
     }
-    try {
-      entry.manualValue = toSingle(parseVal(number));
+    const auto value = tryParseVal(number);
+    if (const auto single = value ? tryToSingle(*value) : std::nullopt) {
+      entry.manualValue = *single;
       return;
-    } catch (const ErrorCondition& error) {
-      // Such as 1E50: the check counter cannot hold it. Asking again keeps
-      // the entry being typed instead of abandoning the screen.
-      if (error.code() != ErrorCode::Overflow) {
-        throw;
-      }
-      con.printText(errorName(ErrorCode::Overflow));
-      con.endLine();
     }
+    // Such as 1E50: the check counter cannot hold it. Asking again keeps
+    // the entry being typed instead of abandoning the screen.
+    con.printText(errorName(ErrorCode::Overflow));
+    con.endLine();
   }
 }
 
