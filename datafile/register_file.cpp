@@ -18,6 +18,7 @@ void showProgress(Console& con, std::string_view label, int i) {
   con.printText(label);
   con.printNumber(static_cast<float>(i));
   con.endLine();
+  con.present();
 }
 
 }  // namespace

@@ -269,6 +269,26 @@ void chooseLocale() {
   }
 }
 
+// In raw mode Ctrl+Z is a key, so only a signal sent from elsewhere could
+// suspend the program; for that curses would guard every refresh with two
+// sigaction calls. It is ignored while the terminal is open.
+struct sigaction gSuspendAction {};
+bool gSuspendIgnored = false;
+
+void ignoreSuspend() {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  gSuspendIgnored = sigaction(SIGTSTP, &ignore, &gSuspendAction) == 0;
+}
+
+void restoreSuspend() {
+  if (gSuspendIgnored) {
+    sigaction(SIGTSTP, &gSuspendAction, nullptr);
+    gSuspendIgnored = false;
+  }
+}
+
 int freeKeyCode() {
   for (int code = KEY_MAX + 1; code < KEY_MAX + 4096; ++code) {
     char* bound = keybound(code, 0);
@@ -293,12 +313,14 @@ struct NcursesTerminal::Impl {
   int colours = 0;
   std::array<int, 16 * 8> pairs{};
   bool gone = false;
+  bool pending = false;   // drawn into curses, not yet sent to the terminal
   bool silenced = false;  // the terminal's output has gone: nothing is drawn
   int emptyReads = 0;     // readable input that gave nothing, in a row
 
   void bindTerminalKeys();
   void bindSequence(const char* sequence, const std::string& key);
   void draw(Screen& screen);
+  void present();
   void drawRun(int row, const TextRun& run);
   int pairFor(int foreground, int background);
   void redraw();
@@ -452,8 +474,15 @@ void NcursesTerminal::Impl::draw(Screen& screen) {
   const int cursorRow = std::min(screen.row(), height);
   const int cursorColumn = std::min({screen.column(), Screen::kColumns, width});
   wmove(stdscr, std::max(cursorRow, 1) - 1, std::max(cursorColumn, 1) - 1);
-  wrefresh(stdscr);
   screen.clearDirty();
+  pending = true;
+}
+
+void NcursesTerminal::Impl::present() {
+  if (pending) {
+    pending = false;
+    wrefresh(stdscr);
+  }
 }
 
 void NcursesTerminal::Impl::redraw() {
@@ -466,6 +495,7 @@ void NcursesTerminal::Impl::redraw() {
   clearok(curscr, TRUE);
   last->markAllDirty();
   draw(*last);
+  present();
 }
 
 void NcursesTerminal::Impl::handle(const std::vector<KeyEvent>& events) {
@@ -544,8 +574,10 @@ NcursesTerminal::NcursesTerminal() : impl_(std::make_unique<Impl>()) {
   gStopSignal = 0;
   openWakePipe();
   installSignalHandlers();
+  ignoreSuspend();
   impl_->terminal = newterm(nullptr, stdout, stdin);
   if (impl_->terminal == nullptr) {
+    restoreSuspend();
     removeSignalHandlers();
     closeWakePipe();
     throw std::runtime_error("cannot open the terminal");
@@ -566,6 +598,10 @@ NcursesTerminal::NcursesTerminal() : impl_(std::make_unique<Impl>()) {
   }
   impl_->bindTerminalKeys();
   prepareFatalSignalRestore();
+  // Until its screen has once been left and taken up again, curses sends out
+  // what it has at every cursor move; after it, one refresh is one write.
+  endwin();
+  doupdate();
 }
 
 NcursesTerminal::~NcursesTerminal() {
@@ -573,6 +609,7 @@ NcursesTerminal::~NcursesTerminal() {
     silenceOutput();
   }
   endwin();
+  restoreSuspend();
   removeSignalHandlers();
   delscreen(impl_->terminal);
   closeWakePipe();
@@ -589,6 +626,12 @@ void NcursesTerminal::show(Screen& screen) {
     return;
   }
   impl_->draw(screen);
+}
+
+void NcursesTerminal::present() {
+  if (!impl_->silenced) {
+    impl_->present();
+  }
 }
 
 void NcursesTerminal::beep() {

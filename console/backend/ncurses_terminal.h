@@ -30,6 +30,7 @@ class NcursesTerminal : public Display, public KeySource {
   NcursesTerminal& operator=(const NcursesTerminal&) = delete;
 
   void show(Screen& screen) override;
+  void present() override;
   void beep() override;
   std::string readKey(bool wait) override;
 
