@@ -31,12 +31,6 @@ struct CellStyle {
 // a coloured background is reverse video.
 CellStyle cellStyle(Attribute attr, int colours);
 
-// Appends the UTF-8 form of a code point.
-void appendUtf8(std::string& out, char32_t ch);
-
-// The UTF-8 text of code page 437 bytes.
-std::string cp437ToUtf8(const std::string& bytes);
-
 // A stretch of one row in one attribute, ready to be written at its column.
 struct TextRun {
   int column = 1;

@@ -48,31 +48,6 @@ TEST(TerminalWriter, CellStyleOnColourTerminals) {
   }
 }
 
-TEST(TerminalWriter, Utf8OfCodePage437) {
-  EXPECT_EQ(cp437ToUtf8("AZ az"), "AZ az");
-  EXPECT_EQ(cp437ToUtf8(std::string(3, static_cast<char>(196))), "\u2500\u2500\u2500");
-  EXPECT_EQ(cp437ToUtf8(std::string{static_cast<char>(219), static_cast<char>(130),
-                                    static_cast<char>(255), static_cast<char>(1), '\0'}),
-            "\u2588\u00e9\u00a0\u263a ");
-  // No byte of the output is a control byte, whatever the code.
-  std::string all;
-  for (int code = 0; code < 256; ++code) {
-    all.push_back(static_cast<char>(code));
-  }
-  for (unsigned char byte : cp437ToUtf8(all)) {
-    EXPECT_FALSE(byte < 32 || byte == 127) << "byte " << static_cast<int>(byte);
-  }
-}
-
-TEST(TerminalWriter, Utf8EncodingLengths) {
-  std::string out;
-  appendUtf8(out, U'A');
-  appendUtf8(out, 0x00E9);
-  appendUtf8(out, 0x2500);
-  appendUtf8(out, 0x1F600);
-  EXPECT_EQ(out, "A\xC3\xA9\xE2\x94\x80\xF0\x9F\x98\x80");
-}
-
 TEST(TerminalWriter, RowRunsSplitWhereTheColourChanges) {
   Screen screen;
   screen.setAttribute(makeAttribute(14, 1));
