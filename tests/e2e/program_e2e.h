@@ -144,7 +144,7 @@ class ProgramE2E : public ::testing::Test {
   }
 
   void TearDown() override {
-    closeKeys();
+    keys_.reset();
     tmux_.reset();
     if (!dir_.empty()) {
       fs::remove_all(dir_);
@@ -201,37 +201,26 @@ class ProgramE2E : public ::testing::Test {
            trimRight(rows[static_cast<std::size_t>(y - 1)]) == step.text;
   }
 
-  // Keys go to the program's standard input through a named pipe instead of
-  // the terminal, so that the test can end that input; the program is started
-  // with " <" + the returned name.
-  std::string keysThroughPipe() {
-    const fs::path pipe = dir_ / "keys.fifo";
-    EXPECT_EQ(mkfifo(pipe.c_str(), 0600), 0);
-    pipePath_ = pipe;
-    return pipe.filename().string();
-  }
-  // Opens the pipe once the program's shell has opened its end.
-  void openKeys() {
-    ASSERT_TRUE(tmux_->waitFor([&] {
-      keysFd_ = ::open(pipePath_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-      return keysFd_ >= 0;
-    })) << "the program never opened its input";
-    ::fcntl(keysFd_, F_SETFL, 0);
+  // Keys go to the program's standard input through a terminal of the
+  // test's own instead of the pane, so that the test can end that input; the
+  // program is started with " <" + the returned name.
+  std::string keysThroughTerminal() {
+    keys_ = std::make_unique<InputTerminal>();
+    return keys_->path();
   }
   void closeKeys() {
-    if (keysFd_ >= 0) {
-      ::close(keysFd_);
-      keysFd_ = -1;
+    if (keys_) {
+      keys_->close();
     }
   }
 
   void send(const std::string& keys) const {
-    if (keysFd_ < 0) {
+    if (!keys_) {
       // After "--", so that text beginning with "-" is not read as options.
       tmux_->tmux({"send-keys", "-t", "app", "-l", "--", keys});
       return;
     }
-    ASSERT_EQ(::write(keysFd_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+    keys_->write(keys);
   }
 
   // Types each step once its screen is there.
@@ -273,8 +262,7 @@ class ProgramE2E : public ::testing::Test {
   std::string binary_;
   fs::path dir_;
   std::unique_ptr<TmuxSession> tmux_;
-  fs::path pipePath_;
-  int keysFd_ = -1;
+  std::unique_ptr<InputTerminal> keys_;
 };
 
 }  // namespace meridux::e2e

@@ -265,7 +265,12 @@ TEST_F(TerminalE2E, EndOfInputEndsTheProgramInsteadOfSpinning) {
   // Both ways of reading: waiting for a key, and looking in a loop.
   for (const char* mode : {"", " inkey"}) {
     SCOPED_TRACE(mode);
-    TmuxSession& tmux = start("exec '" + demo_ + "'" + mode + " </dev/null");
+    InputTerminal input;
+    TmuxSession& tmux = start("exec '" + demo_ + "'" + mode + " <" + input.path());
+    ASSERT_TRUE(tmux.waitFor(kReady)) << tmux.capture();
+    input.write("a");
+    ASSERT_TRUE(tmux.waitFor("KEY 97")) << tmux.capture();
+    input.close();
     ASSERT_TRUE(tmux.waitFor([&] { return tmux.dead(); }, 5s));
     EXPECT_EQ(tmux.deadStatus(), 3);
   }
