@@ -154,7 +154,8 @@ class ProgramE2E : public ::testing::Test {
   struct Launch {
     std::vector<std::pair<std::string, std::string>> environment{{"LANG", "C.UTF-8"},
                                                                  {"LC_ALL", "C.UTF-8"}};
-    std::string redirection;  // appended to the command, e.g. " <keys.fifo"
+    std::string redirection;   // appended to the command, e.g. " </dev/null"
+    std::string terminalType;  // TERM for the program; empty: tmux's own
     int width = 80;
     int height = 25;
   };
@@ -162,7 +163,10 @@ class ProgramE2E : public ::testing::Test {
   TmuxSession& start(const Launch& launch) {
     tmux_.reset();
     TmuxSession::Options options;
-    options.command = "exec '" + binary_ + "'" + launch.redirection;
+    // tmux sets TERM itself after the pane's environment.
+    const std::string type =
+        launch.terminalType.empty() ? std::string() : "TERM='" + launch.terminalType + "' ";
+    options.command = type + "exec '" + binary_ + "'" + launch.redirection;
     options.workingDirectory = dir_.string();
     options.environment = launch.environment;
     options.width = launch.width;
