@@ -237,11 +237,11 @@ void silenceOutput() {
 }
 
 // The screen is written in UTF-8, and ncursesw reads typed characters by the
-// locale: without a UTF-8 one, every non-ASCII key would be lost.
+// locale: without a UTF-8 one, every non-ASCII key would be lost. Only the
+// character set is taken from the user's locale: numbers, dates and every
+// message are the program's own text.
 void chooseLocale() {
-  std::setlocale(LC_ALL, "");
-  // Numbers are the program's own text; the user's locale must not change them.
-  std::setlocale(LC_NUMERIC, "C");
+  std::setlocale(LC_CTYPE, "");
   if (std::string_view(nl_langinfo(CODESET)) != "UTF-8") {
     std::setlocale(LC_CTYPE, "C.UTF-8");
   }
