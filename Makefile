@@ -1,8 +1,12 @@
 # Quick start: `make run` and `make test`.
-PACKAGES := g++ cmake make libncurses-dev libgtest-dev libbenchmark-dev tmux
+PACKAGES := g++ cmake make libncurses-dev libgtest-dev libbenchmark-dev tmux libofx-dev
 # The tests also use these: the load fuzzer (clang), the journal checks
-# (ledger, hledger), the manual page check (man-db), the locale tests and time.
-TEST_PACKAGES := clang libclang-rt-14-dev ledger hledger man-db locales time
+# (ledger, hledger), the manual page check (man-db), the locale tests, time,
+# the report's checks of its SVG (xmllint) and its page (chromium); the
+# statement import checks libofx's own sample files (libofx-doc) against
+# ofxdump and ofx2qif (ofx) and reads QIF back with Finance::QIF.
+TEST_PACKAGES := clang libclang-rt-14-dev ledger hledger man-db locales time libxml2-utils chromium \
+  libofx-doc ofx libfinance-qif-perl
 BUILD := build
 ASAN_BUILD := build-asan
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -35,11 +39,14 @@ build: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(BUILD) -j $(JOBS)
 
-# Runs in a folder of its own holding the sample configuration, so that
-# saved register files stay out of the source tree.
-run: build
+# Builds only the program, and runs it in a folder of its own holding the
+# sample configuration and the demo register (B, 4, DEMO), so that saved
+# register files stay out of the source tree. Files already there are kept.
+run: deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(BUILD) -j $(JOBS) --target meridux
 	mkdir -p $(BUILD)/demo
-	cp -n demo/MERIDUX.CFG $(BUILD)/demo/ 2>/dev/null || true
+	cp -n demo/MERIDUX.CFG demo/DEMO.HOM $(BUILD)/demo/ 2>/dev/null || true
 	cd $(BUILD)/demo && ../meridux
 
 test-unit: build
@@ -53,22 +60,24 @@ test-asan: deps
 
 test: test-unit test-asan
 
-# The end-to-end session needs GNU time for the peak memory.
-bench: PACKAGES += time
+# The whole sessions are timed against ledger, their peak memory taken with
+# GNU time and their instructions counted under valgrind.
+bench: PACKAGES += time ledger valgrind python3
 bench: deps
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DMERIDUX_BENCH=ON
-	cmake --build $(BENCH_BUILD) -j $(JOBS) --target meridux_bench meridux
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target meridux_bench meridux meridux-export
 	$(BENCH_BUILD)/meridux_bench --benchmark_filter='$(BENCH_FILTER)'
-	bench/session_e2e.sh $(BENCH_BUILD)/meridux
+	python3 bench/session.py --binary $(BENCH_BUILD)/meridux --instructions
 
-# Builds only what is installed, then installs it under PREFIX.
+# Builds only what is installed, then installs it under PREFIX. The prefix
+# is also built in: the program names the sample configuration under it.
 install: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=$(PREFIX)
 	cmake --build $(BUILD) -j $(JOBS) --target meridux_installed_programs
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
 format:
-	find console menus register datafile reports app export tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i
+	find console menus register datafile reports app export import tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD)

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "console/testing/console_harness.h"
+#include "datafile/commands/register_file.h"
 #include "datafile/posix_disk.h"
-#include "datafile/register_file.h"
 #include "menus/clock.h"
 #include "register/entry_record.h"
 
@@ -22,7 +22,7 @@ using namespace meridux;
 
 class MemoryDisk : public Disk {
  public:
-  std::string readFile(const std::string&) override { return bytes; }
+  std::string readFile(const std::string&, std::size_t) override { return bytes; }
   void replaceFile(const std::string&, std::string_view b) override { bytes.assign(b); }
   std::string currentDirectory() override { return "/"; }
   std::vector<DirectoryEntry> findEntries(std::string_view) override { return {}; }
@@ -81,8 +81,9 @@ void BM_Save900ToDisk(benchmark::State& state) {
   for (auto _ : state) {
     b.run(saveDataFile);
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                          static_cast<std::int64_t>(disk.readFile("MAINACCT.HOM").size()));
+  state.SetBytesProcessed(
+      static_cast<std::int64_t>(state.iterations()) *
+      static_cast<std::int64_t>(disk.readFile("MAINACCT.HOM", kDataFileMaxBytes).size()));
 }
 BENCHMARK(BM_Save900ToDisk)->Unit(benchmark::kMillisecond);
 

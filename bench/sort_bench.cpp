@@ -1,6 +1,8 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "console/console.h"
 #include "console/printer.h"
@@ -10,8 +12,8 @@
 #include "datafile/posix_disk.h"
 #include "menus/clock.h"
 #include "menus/session.h"
+#include "register/commands/sort_by_date.h"
 #include "register/entry_record.h"
-#include "register/sort_by_date.h"
 
 namespace {
 
@@ -74,5 +76,58 @@ void BM_SortByDateSorted900(benchmark::State& state) {
   sortOnce(state, false);
 }
 BENCHMARK(BM_SortByDateSorted900)->Unit(benchmark::kMicrosecond);
+
+// The floor beside the sort: the same bubble sort of the same records (every
+// pass over every pair, until a pass exchanges none), both keys worked out at
+// each comparison, in a plain vector with no console, no pass counter and no
+// bounds checks.
+template <typename Key>
+void plainBubbleSort(std::vector<std::string>& records, Key key) {
+  for (bool swapped = true; swapped;) {
+    swapped = false;
+    for (std::size_t i = 0; i + 1 < records.size(); ++i) {
+      if (key(records[i]) > key(records[i + 1])) {
+        std::swap(records[i], records[i + 1]);
+        swapped = true;
+      }
+    }
+  }
+}
+
+template <typename Key>
+void floorSort(benchmark::State& state, Key key) {
+  HeadlessSession h;
+  fill(h.session.reg, true);
+  std::vector<std::string> reversed;
+  for (int i = 1; i <= h.session.reg.count; ++i) {
+    reversed.push_back(h.session.reg.record(i));
+  }
+  std::vector<std::string> records;
+  for (auto _ : state) {
+    state.PauseTiming();
+    records = reversed;
+    state.ResumeTiming();
+    plainBubbleSort(records, key);
+    benchmark::DoNotOptimize(records.data());
+  }
+}
+
+// The least key these records need: every date here is MM-DD.
+int digitsKey(const std::string& record) {
+  const int month = (record[0] - '0') * 10 + (record[1] - '0');
+  const int day = (record[3] - '0') * 10 + (record[4] - '0');
+  return (month - 1) * 31 + day;
+}
+
+void BM_SortFloorPlainKeys900(benchmark::State& state) {
+  floorSort(state, digitsKey);
+}
+BENCHMARK(BM_SortFloorPlainKeys900)->Unit(benchmark::kMillisecond);
+
+// The floor again with the program's own key, whose rule covers every date.
+void BM_SortFloorDateSortKey900(benchmark::State& state) {
+  floorSort(state, [](const std::string& r) { return meridux::dateSortKey(r); });
+}
+BENCHMARK(BM_SortFloorDateSortKey900)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -10,6 +10,7 @@ namespace meridux {
 enum class ErrorCode : int {
   IllegalFunctionCall = 5,
   Overflow = 6,
+  OutOfMemory = 7,
   SubscriptOutOfRange = 9,
   DeviceTimeout = 24,
   DeviceFault = 25,
@@ -36,6 +37,7 @@ struct ErrorCodeInfo {
 inline constexpr ErrorCodeInfo kErrorCodes[] = {
     {ErrorCode::IllegalFunctionCall, "Illegal function call"},
     {ErrorCode::Overflow, "Overflow"},
+    {ErrorCode::OutOfMemory, "Out of memory"},
     {ErrorCode::SubscriptOutOfRange, "Subscript out of range"},
     {ErrorCode::DeviceTimeout, "Device timeout"},
     {ErrorCode::DeviceFault, "Device fault"},

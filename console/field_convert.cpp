@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "console/error_code.h"
 #include "console/number_text.h"
 
 namespace meridux {
@@ -48,37 +47,35 @@ std::optional<std::string> convertTextField(std::string_view line) {
 
 NumberFieldResult convertNumberField(std::string_view line) {
   constexpr NumberFieldResult kRejected{NumberFieldOutcome::Rejected, 0.0f};
-  try {
-    const ParsedNumber parsed = parseNumberPrefix(line);
-    if (!parsed.hasDigits) {
-      // Only an empty or blank line stands for 0; "$12" or "abc" is no number.
-      return onlyBlanksFrom(line, 0) ? NumberFieldResult{NumberFieldOutcome::Accepted, 0.0f}
-                                     : kRejected;
-    }
-    std::size_t pos = parsed.end;
-    if (pos < line.size()) {
-      const char mark = line[pos];
-      if (mark == '!' || mark == '#') {
-        ++pos;
-      } else if (mark == '%' || mark == '&') {
-        // The marks of whole-number variables: accepted after a whole number,
-        // a fraction cannot be one and is answered with "Redo from start".
-        if (parsed.value != std::trunc(parsed.value)) {
-          return kRejected;
-        }
-        ++pos;
-      }
-    }
-    if (!onlyBlanksFrom(line, pos)) {
-      return kRejected;
-    }
-    return {NumberFieldOutcome::Accepted, toSingle(parsed.value)};
-  } catch (const ErrorCondition& error) {
-    if (error.code() != ErrorCode::Overflow) {
-      throw;
-    }
-    return {NumberFieldOutcome::Overflow, 0.0f};
+  constexpr NumberFieldResult kOverflow{NumberFieldOutcome::Overflow, 0.0f};
+  const auto parsed = tryParseNumberPrefix(line);
+  if (!parsed) {
+    return kOverflow;
   }
+  if (!parsed->hasDigits) {
+    // Only an empty or blank line stands for 0; "$12" or "abc" is no number.
+    return onlyBlanksFrom(line, 0) ? NumberFieldResult{NumberFieldOutcome::Accepted, 0.0f}
+                                   : kRejected;
+  }
+  std::size_t pos = parsed->end;
+  if (pos < line.size()) {
+    const char mark = line[pos];
+    if (mark == '!' || mark == '#') {
+      ++pos;
+    } else if (mark == '%' || mark == '&') {
+      // The marks of whole-number variables: accepted after a whole number,
+      // a fraction cannot be one and is answered with "Redo from start".
+      if (parsed->value != std::trunc(parsed->value)) {
+        return kRejected;
+      }
+      ++pos;
+    }
+  }
+  if (!onlyBlanksFrom(line, pos)) {
+    return kRejected;
+  }
+  const auto single = tryToSingle(parsed->value);
+  return single ? NumberFieldResult{NumberFieldOutcome::Accepted, *single} : kOverflow;
 }
 
 }  // namespace meridux

@@ -145,15 +145,15 @@ void LineEditor::handleExtended(int scanCode) {
   }
 }
 
-// Refused with a beep when the line would grow past its limit; overwriting
-// inside a full line still works.
+// A line that holds its limit refuses every character with a beep, in
+// overwrite mode too, even where the character would only replace one.
 bool LineEditor::typeChar(std::uint8_t ch) {
+  if (text_.size() >= kMaxLength) {
+    console_.beep();
+    return false;
+  }
   const char c = static_cast<char>(ch);
   if (insert_ || pos_ == text_.size()) {
-    if (text_.size() >= kMaxLength) {
-      console_.beep();
-      return false;
-    }
     text_.insert(pos_, 1, c);
     changed(pos_, kToTheEnd);
   } else {

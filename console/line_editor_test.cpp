@@ -275,9 +275,29 @@ TEST_F(LineEditorTest, TheLineHolds255CharactersAndRefusesMoreWithABeep) {
   EXPECT_EQ(h.cursorRow(), 5);
 }
 
-TEST_F(LineEditorTest, AFullLineRefusesInsertingButAllowsOverwriting) {
+// A full line refuses every character, in overwrite mode too, even where it
+// would only replace one; once a character is deleted, typing works again.
+TEST_F(LineEditorTest, AFullLineRefusesEveryCharacterInEitherMode) {
   const std::string full(255, 'x');
-  EXPECT_EQ(edit(full + "{Home}{Ins}a{Ins}b{Enter}"), "b" + std::string(254, 'x'));
+  const struct {
+    const char* keys;
+    int beeps;
+  } refused[] = {
+      {"{Home}{Ins}a", 1},  // insert at the start
+      {"{Home}b", 1},       // overwrite at the start
+      {"{Left}c", 1},       // overwrite the last character
+      {"{Home}{Tab}", 1},   // blanks over the first eight
+      {"d{Right}", 2},      // at the end
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.keys);
+    ConsoleHarness fresh;
+    fresh.keys.type(full + c.keys + "{Enter}");
+    EXPECT_EQ(LineEditor(fresh.console).readLine(), full);
+    EXPECT_EQ(fresh.display.beeps(), c.beeps);
+  }
+  EXPECT_EQ(edit(full + "{Home}b{Del}c{End}{Bksp}{Ins}e{Enter}"),
+            "c" + std::string(252, 'x') + "e");
   EXPECT_EQ(h.display.beeps(), 1);
 }
 

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -160,8 +161,8 @@ int digitInBase(char c, int base) {
 // "&H", "&O" or a bare "&" at `pos`. The digits are read as an unsigned whole
 // number of any length: &HFFFF is 65535, never -1, so the value is the one
 // its digits spell. Beyond 2^53 it is rounded like any double, and past the
-// double range it is an Overflow.
-ParsedNumber parseBasedNumber(std::string_view text, std::size_t pos) {
+// double range it is an Overflow (nullopt).
+std::optional<ParsedNumber> readBasedNumber(std::string_view text, std::size_t pos) {
   ParsedNumber result;
   ++pos;  // the "&"
   int base = 8;
@@ -179,7 +180,7 @@ ParsedNumber parseBasedNumber(std::string_view text, std::size_t pos) {
     ++pos;
   }
   if (std::isinf(value)) {
-    raise(ErrorCode::Overflow);
+    return std::nullopt;
   }
   result.value = value;
   result.end = pos;
@@ -188,10 +189,11 @@ ParsedNumber parseBasedNumber(std::string_view text, std::size_t pos) {
 
 constexpr std::int64_t kExponentClamp = 1'000'000'000;
 
-// A decimal number from `pos`; blanks anywhere inside are skipped, but `end`
-// only moves past characters that belong to the number, so blanks after it
-// are left for the caller.
-ParsedNumber parseDecimalNumber(std::string_view text, std::size_t pos) {
+// A decimal number from `pos`, exactly rounded whatever its length; nullopt
+// for an Overflow. Blanks anywhere inside are skipped, but `end` only moves
+// past characters that belong to the number, so blanks after it are left for
+// the caller.
+std::optional<ParsedNumber> readDecimalExact(std::string_view text, std::size_t pos) {
   ParsedNumber result;
   result.end = pos;
   const std::size_t size = text.size();
@@ -260,7 +262,7 @@ ParsedNumber parseDecimalNumber(std::string_view text, std::size_t pos) {
   scale += exponent;
   constexpr std::int64_t kBeyondDouble = DBL_MAX_10_EXP + 2;
   if (scale > kBeyondDouble) {
-    raise(ErrorCode::Overflow);
+    return std::nullopt;
   }
   if (scale < DBL_MIN_10_EXP - DBL_DIG - 20) {
     return result;  // far below the smallest subnormal double
@@ -273,12 +275,123 @@ ParsedNumber parseDecimalNumber(std::string_view text, std::size_t pos) {
   const auto converted = std::from_chars(clean.data(), clean.data() + clean.size(), value);
   if (converted.ec == std::errc::result_out_of_range) {
     if (scale > 0) {
-      raise(ErrorCode::Overflow);
+      return std::nullopt;
     }
     value = 0.0;
   }
   result.value = negative ? -value : value;
   return result;
+}
+
+// Every power of ten up to 10^22 is a double exactly; 10^23 is not.
+constexpr std::array<double, 23> kExactPowersOfTen = {
+    1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr int kMaxExactPower = 22;
+constexpr std::uint64_t kMaxExactInteger = std::uint64_t{1} << 53;
+// More digits than this could overflow the 64-bit whole number.
+constexpr int kMaxShortDigits = 19;
+// Keeps the digit and exponent counts far from int overflow; a number that
+// long is never a short one and goes to the exact reader.
+constexpr int kMaxPowerGuard = 1000;
+
+// The same grammar as readDecimalExact for the texts most of the input is
+// made of (amounts, months, days, counters): when the digits make a whole
+// number up to 2^53 and the power of ten is at most 10^22, both are exact
+// doubles, so one multiply or divide rounds the exact decimal value
+// correctly, as the exact reader does. nullopt when the text is not such a
+// number; the caller then reads it with the exact reader.
+std::optional<ParsedNumber> readShortDecimal(std::string_view text, std::size_t pos) {
+  ParsedNumber result;
+  result.end = pos;
+  const std::size_t size = text.size();
+  auto skipBlanks = [&] {
+    while (pos < size && isInnerBlank(text[pos])) {
+      ++pos;
+    }
+  };
+
+  skipBlanks();
+  bool negative = false;
+  if (pos < size && (text[pos] == '+' || text[pos] == '-')) {
+    negative = text[pos] == '-';
+    result.end = ++pos;
+  }
+
+  std::uint64_t whole = 0;  // every digit read, the point ignored
+  int significantDigits = 0;
+  int fractionDigits = 0;
+  bool seenPoint = false;
+  for (skipBlanks(); pos < size; skipBlanks()) {
+    const char c = text[pos];
+    if (isDigit(c)) {
+      result.hasDigits = true;
+      if (whole != 0 || c != '0') {
+        if (++significantDigits > kMaxShortDigits) {
+          return std::nullopt;
+        }
+      }
+      whole = whole * 10 + static_cast<std::uint64_t>(c - '0');
+      if (seenPoint && ++fractionDigits > kMaxPowerGuard) {
+        return std::nullopt;
+      }
+    } else if (c == '.' && !seenPoint) {
+      seenPoint = true;
+    } else {
+      break;
+    }
+    result.end = ++pos;
+  }
+
+  int exponent = 0;
+  if (result.hasDigits && pos < size && (upper(text[pos]) == 'E' || upper(text[pos]) == 'D')) {
+    result.end = ++pos;
+    skipBlanks();
+    bool negativeExponent = false;
+    if (pos < size && (text[pos] == '+' || text[pos] == '-')) {
+      negativeExponent = text[pos] == '-';
+      result.end = ++pos;
+    }
+    for (skipBlanks(); pos < size && isDigit(text[pos]); skipBlanks()) {
+      exponent = exponent * 10 + (text[pos] - '0');
+      if (exponent > kMaxPowerGuard) {
+        return std::nullopt;
+      }
+      result.end = ++pos;
+    }
+    if (negativeExponent) {
+      exponent = -exponent;
+    }
+  }
+
+  if (whole == 0) {
+    return result;  // plain 0, as the exact reader gives
+  }
+  const int power = exponent - fractionDigits;
+  if (whole > kMaxExactInteger || power > kMaxExactPower || power < -kMaxExactPower) {
+    return std::nullopt;
+  }
+  const double digits = static_cast<double>(whole);
+  const double value = power >= 0 ? digits * kExactPowersOfTen[static_cast<std::size_t>(power)]
+                                  : digits / kExactPowersOfTen[static_cast<std::size_t>(-power)];
+  result.value = negative ? -value : value;
+  return result;
+}
+
+std::optional<ParsedNumber> readNumber(std::string_view text, bool shortcut) {
+  std::size_t pos = 0;
+  while (pos < text.size() && isLeadingBlank(text[pos])) {
+    ++pos;
+  }
+  if (pos < text.size() && text[pos] == '&') {
+    return readBasedNumber(text, pos);
+  }
+  if (shortcut) {
+    if (const auto quick = readShortDecimal(text, pos)) {
+      return quick;
+    }
+  }
+  return readDecimalExact(text, pos);
 }
 
 struct Picture {
@@ -381,29 +494,50 @@ std::string formatPrint(float value) {
   return out;
 }
 
+std::optional<ParsedNumber> tryParseNumberPrefix(std::string_view text) {
+  return readNumber(text, true);
+}
+
+std::optional<ParsedNumber> tryParseNumberPrefixExact(std::string_view text) {
+  return readNumber(text, false);
+}
+
 ParsedNumber parseNumberPrefix(std::string_view text) {
-  std::size_t pos = 0;
-  while (pos < text.size() && isLeadingBlank(text[pos])) {
-    ++pos;
+  const auto parsed = tryParseNumberPrefix(text);
+  if (!parsed) {
+    raise(ErrorCode::Overflow);
   }
-  if (pos < text.size() && text[pos] == '&') {
-    return parseBasedNumber(text, pos);
+  return *parsed;
+}
+
+std::optional<double> tryParseVal(std::string_view text) {
+  const auto parsed = tryParseNumberPrefix(text);
+  if (!parsed) {
+    return std::nullopt;
   }
-  return parseDecimalNumber(text, pos);
+  return parsed->value;
 }
 
 double parseVal(std::string_view text) {
   return parseNumberPrefix(text).value;
 }
 
-float toSingle(double value) {
+std::optional<float> tryToSingle(double value) {
   // FLT_MAX plus half its unit in the last place: from there on the nearest
   // float is infinity (the tie goes to the even significand, which is 2^128).
   constexpr double kFirstBeyond = static_cast<double>(FLT_MAX) + 0x1p103;
   if (!(std::fabs(value) < kFirstBeyond)) {
-    raise(ErrorCode::Overflow);
+    return std::nullopt;
   }
   return static_cast<float>(value);
+}
+
+float toSingle(double value) {
+  const auto single = tryToSingle(value);
+  if (!single) {
+    raise(ErrorCode::Overflow);
+  }
+  return *single;
 }
 
 // A number more than four positions too wide is written as "%", the sign and

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,8 +28,19 @@ struct ParsedNumber {
 };
 ParsedNumber parseNumberPrefix(std::string_view text);
 
-// Holds a parsed value in single precision; raises Overflow beyond its range.
+// The same readings for a caller that answers an Overflow by asking again:
+// nullopt where the forms above raise Overflow.
+std::optional<double> tryParseVal(std::string_view text);
+std::optional<ParsedNumber> tryParseNumberPrefix(std::string_view text);
+
+// parseNumberPrefix with every decimal number taken through the exact
+// reader, never the shortcut for short ones. The shortcut is held to it.
+std::optional<ParsedNumber> tryParseNumberPrefixExact(std::string_view text);
+
+// Holds a parsed value in single precision; raises Overflow beyond its range
+// (tryToSingle: nullopt there).
 float toSingle(double value);
+std::optional<float> tryToSingle(double value);
 
 // The value through a picture of "#", "," and one "."; exactly the picture's
 // width, or wider with a leading "%" when it does not fit.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -194,6 +196,214 @@ TEST(NumberTextTest, OtherBases) {
   for (const auto& c : cases) {
     EXPECT_EQ(parseVal(c.text), c.expected) << '"' << c.text << '"';
   }
+}
+
+// Where the shortcut for short decimals stops and the exact reader takes
+// over: 2^53 is the last whole number every smaller one of which is a double,
+// 10^22 the last exact power of ten. The values are the compiler's own
+// correctly rounded readings of the same digits.
+TEST(NumberTextTest, ReadingsAtTheShortcutsLimits) {
+  const ParseCase cases[] = {
+      {"9007199254740992", 9007199254740992.0},
+      {"9007199254740993", 9007199254740992.0},  // halfway: the even one
+      {"9007199254740995", 9007199254740996.0},
+      {"-9007199254740993", -9007199254740992.0},
+      {"900719925474099.3", 900719925474099.3},
+      // 17 digits: rounding the whole number first would give ...0037.
+      {"-9717.872436091005", -9717.872436091005},
+      {"12345678901234567890", 12345678901234567890.0},
+      {"1234567890123456789", 1234567890123456789.0},
+      {"1E22", 1e22},
+      {"1E23", 1e23},
+      {"9E22", 9e22},
+      {"1E-22", 1e-22},
+      {"1E-23", 1e-23},
+      {"123.456E-20", 123.456e-20},
+      {"0.0000000000000000000001", 1e-22},
+      {"0.00000000000000000000001", 1e-23},
+      {"3.0000000000000000000000", 3.0},
+      {"0.1", 0.1},
+      {"0.3", 0.3},
+      {"2.675", 2.675},
+      {"8.98846567431158E307", 8.98846567431158e307},
+      {"1 2 3 . 4 5", 123.45},
+      {"-0", 0.0},
+      {"-0.0E5", 0.0},
+  };
+  for (const auto& c : cases) {
+    const double value = parseVal(c.text);
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(value), std::bit_cast<std::uint64_t>(c.expected))
+        << '"' << c.text << "\" read as " << value;
+  }
+}
+
+// Texts as the shortcut for short decimals meets them and around its limits.
+class NumberTexts {
+ public:
+  explicit NumberTexts(std::uint64_t seed) : random_(seed) {}
+
+  std::string next() {
+    switch (below(10)) {
+      case 0:
+      case 1:
+        return randomCharacters();
+      case 2:
+        return formatPrint(randomFiniteFloat());
+      case 3:
+        return formatUsing(kAmountPicture, randomFiniteFloat());
+      case 4:
+        return longNumber();
+      default:
+        return decimal(below(4) == 0 ? 24 : 9);
+    }
+  }
+
+ private:
+  std::size_t below(std::size_t n) { return static_cast<std::size_t>(random_() % n); }
+  char pick(std::string_view from) { return from[below(from.size())]; }
+
+  std::string blanks() {
+    std::string out;
+    for (std::size_t n = below(8) == 0 ? below(3) + 1 : 0; n > 0; --n) {
+      out += pick(" \t\n\r");
+    }
+    return out;
+  }
+
+  std::string digits(std::size_t count) {
+    std::string out;
+    for (std::size_t i = 0; i < count; ++i) {
+      out += static_cast<char>('0' + below(10));
+    }
+    return out;
+  }
+
+  // Sign, digits with perhaps a point, perhaps an exponent, something after.
+  std::string decimal(std::size_t maxDigits) {
+    std::string out = blanks();
+    if (below(3) == 0) {
+      out += pick("+-");
+    }
+    const std::size_t count = below(maxDigits + 1);
+    std::string body = (below(4) == 0 ? std::string(below(4), '0') : "") + digits(count);
+    if (below(2) == 0) {
+      body.insert(below(body.size() + 1), 1, '.');
+    }
+    for (const char c : body) {
+      out += c;
+      if (below(12) == 0) {
+        out += blanks();
+      }
+    }
+    if (below(3) == 0) {
+      out += pick("EeDd");
+      out += blanks();
+      if (below(2) == 0) {
+        out += pick("+-");
+      }
+      out += digits(below(4));
+    }
+    if (below(2) == 0) {
+      out += pick(" ,$-+.xE#!%&/");
+    }
+    return out;
+  }
+
+  // 15 to 20 significant digits and exponents near +-22.
+  std::string longNumber() {
+    std::string body = digits(15 + below(6));
+    body.insert(below(body.size() + 1), 1, '.');
+    const int exponent = static_cast<int>(below(61)) - 30;
+    return (below(2) == 0 ? "-" : "") + body + "E" + std::to_string(exponent);
+  }
+
+  std::string randomCharacters() {
+    std::string out;
+    for (std::size_t n = below(15); n > 0; --n) {
+      out += pick("0123456789012345678901234567890123456789 .+-eEdD\t\r\n&HhOo$,x");
+    }
+    return out;
+  }
+
+  float randomFiniteFloat() {
+    for (;;) {
+      const auto bits = static_cast<std::uint32_t>(random_());
+      const float value = std::bit_cast<float>(bits);
+      if (std::isfinite(value)) {
+        return below(2) == 0 ? value : std::round(value * 100.0f) / 100.0f;
+      }
+    }
+  }
+
+  std::mt19937_64 random_;
+};
+
+::testing::AssertionResult readTheSame(std::string_view text) {
+  const auto quick = tryParseNumberPrefix(text);
+  const auto exact = tryParseNumberPrefixExact(text);
+  if (quick.has_value() != exact.has_value()) {
+    return ::testing::AssertionFailure() << '"' << text << "\": Overflow from only one reader";
+  }
+  if (quick &&
+      (std::bit_cast<std::uint64_t>(quick->value) != std::bit_cast<std::uint64_t>(exact->value) ||
+       quick->end != exact->end || quick->hasDigits != exact->hasDigits)) {
+    return ::testing::AssertionFailure()
+           << '"' << text << "\": " << quick->value << " ending at " << quick->end << " against "
+           << exact->value << " ending at " << exact->end;
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// The exact reader builds a string for every number; unoptimised and under
+// the sanitizers it is many times slower, so that build reads fewer texts.
+#if defined(__SANITIZE_ADDRESS__) || !defined(NDEBUG)
+constexpr int kGeneratedTexts = 200'000;
+#else
+constexpr int kGeneratedTexts = 3'000'000;
+#endif
+
+// The shortcut must never change a reading: the same value to the last bit,
+// the same end and the same Overflow as the exact reader.
+TEST(NumberTextTest, ShortcutReadsAsTheExactReader) {
+  NumberTexts texts(0x6d65726964757801);
+  int overflows = 0;
+  for (int i = 0; i < kGeneratedTexts; ++i) {
+    const std::string text = texts.next();
+    ASSERT_TRUE(readTheSame(text));
+    overflows += tryParseNumberPrefixExact(text) ? 0 : 1;
+  }
+  // The generated texts reach the readers' Overflow too.
+  EXPECT_GT(overflows, 0);
+}
+
+TEST(NumberTextTest, OverflowWithoutThrowing) {
+  struct Case {
+    std::string text;
+    std::optional<double> value;
+  };
+  const Case cases[] = {
+      {"12.50", 12.5},
+      {"1E50", 1e50},
+      {"1E400", std::nullopt},
+      {"-1.8E308", std::nullopt},
+      {"1E-400", 0.0},
+      {"&H" + std::string(300, 'F'), std::nullopt},
+      {"", 0.0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(tryParseVal(c.text), c.value) << c.text;
+    const auto prefix = tryParseNumberPrefix(c.text);
+    EXPECT_EQ(prefix.has_value(), c.value.has_value()) << c.text;
+    if (c.value) {
+      EXPECT_EQ(parseVal(c.text), *c.value) << c.text;
+    } else {
+      expectOverflow([&] { parseVal(c.text); });
+    }
+  }
+  EXPECT_EQ(tryToSingle(0.1), 0.1f);
+  EXPECT_EQ(tryToSingle(static_cast<double>(FLT_MAX)), FLT_MAX);
+  EXPECT_EQ(tryToSingle(1e50), std::nullopt);
+  EXPECT_EQ(tryToSingle(-std::numeric_limits<double>::infinity()), std::nullopt);
 }
 
 struct PrefixCase {

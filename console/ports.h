@@ -41,6 +41,10 @@ class PrinterPort {
   virtual void write(std::string_view bytes) = 0;
   // Ends the printed copy under way, if any (the spooler's job is submitted).
   virtual void closeJob() = 0;
+  // Names the copy under way, or the next one, so that it can be found in a
+  // print queue; the name holds until that copy is closed. A port without a
+  // queue has no use for it.
+  virtual void setJobTitle(std::string_view) {}
 };
 
 }  // namespace meridux

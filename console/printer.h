@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "console/ports.h"
 #include "console/text_device.h"
@@ -16,6 +17,9 @@ class Printer : public TextDevice {
   // Ends the printed copy under way: the main menu calls it with the closing
   // of every file.
   void closeJob();
+  // The name of the copy under way or the next one, given by the command
+  // that prints it.
+  void setJobTitle(std::string_view title) { port_.setJobTitle(title); }
 
  protected:
   int column() const override { return column_; }

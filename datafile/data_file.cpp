@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <utility>
 
 #include "console/error_code.h"
@@ -30,40 +31,61 @@ bool beginsWithDrive(std::string_view name) {
          name[1] == ':';
 }
 
-// Blanks at the end of a plain line are lost. Past column 39 that only
-// shortens the amount text (an empty amount loses the blank of column 40);
-// before it, the account and subaccount codes would go.
-constexpr std::size_t kColumnsKeptWhole = 39;
+// An empty amount leaves a record of 40 characters ending in the blank of
+// column 40, which a plain line has always dropped; no reader sees it.
+constexpr std::size_t kEmptyAmountLength = 40;
 
-bool losesCodeColumns(std::string_view text) {
-  const auto last = text.find_last_not_of(' ');
-  const std::size_t kept = last == std::string_view::npos ? 0 : last + 1;
-  return kept < text.size() && kept < kColumnsKeptWhole;
+// What the item rules give back for one line, when it ends where the line
+// does; nothing when part of it would be read as the next item.
+std::optional<std::string> readBack(const std::string& line) {
+  ItemReader in(line);
+  std::string item = readTextItem(in);
+  if (!in.atEnd()) {
+    return std::nullopt;
+  }
+  return item;
 }
 
-// The item rules drop blanks and tabs at the start of a line and end a line's
-// item at a comma; quoted, the line comes back whole.
-bool needsQuotes(std::string_view text) {
-  return (!text.empty() && (text[0] == ' ' || text[0] == '\t')) ||
-         text.find(',') != std::string_view::npos || losesCodeColumns(text);
+bool givesBack(const std::string& line, std::string_view text) {
+  return readBack(line) == text;
+}
+
+bool givesBackAllButColumn40(const std::string& line, std::string_view text) {
+  return text.size() == kEmptyAmountLength && text.back() == ' ' &&
+         readBack(line) == text.substr(0, kEmptyAmountLength - 1);
+}
+
+// The line a text is written as: the first form the item rules read back
+// whole. As it stands; between double quotes, which keep blanks at either
+// end, commas, line ends and bytes 0; or behind a tab, which they drop, so
+// that a leading double quote does not open a quoted item. A text with an
+// end-of-file byte, or with a double quote and something that needs quotes,
+// has no such line.
+std::optional<std::string> heldLine(std::string_view text) {
+  std::string line(text);
+  line += "\r\n";
+  if (givesBack(line, text) || givesBackAllButColumn40(line, text)) {
+    return line;
+  }
+  line = '"' + std::string(text) + "\"\r\n";
+  if (givesBack(line, text)) {
+    return line;
+  }
+  line = '\t' + std::string(text) + "\r\n";
+  if (givesBack(line, text)) {
+    return line;
+  }
+  return std::nullopt;
 }
 
 void writeHeldLine(std::string& out, std::string_view text) {
-  if (!fileCanHold(text)) {
-    // The entry screens refuse such records, so only a fault gets here; the
-    // old file must not be replaced by one whose later lines would shift.
+  const std::optional<std::string> line = heldLine(text);
+  if (!line) {
+    // The save screen tells the user before it gets here; the old file must
+    // not be replaced by one whose later lines would shift.
     raise(ErrorCode::IllegalFunctionCall);
   }
-  if (needsQuotes(text)) {
-    std::string quoted;
-    quoted.reserve(text.size() + 2);
-    quoted += '"';
-    quoted += text;
-    quoted += '"';
-    writeTextLine(out, quoted);
-  } else {
-    writeTextLine(out, text);
-  }
+  out += *line;
 }
 
 // The count line: a whole number of entries. Above the register's capacity
@@ -79,14 +101,7 @@ float readEntryCount(ItemReader& in) {
 }  // namespace
 
 bool fileCanHold(std::string_view record) {
-  if (!record.empty() && record[0] == '"') {
-    return false;
-  }
-  constexpr std::string_view kNeverHeld("\0\n\r\x1a", 4);
-  if (record.find_first_of(kNeverHeld) != std::string_view::npos) {
-    return false;
-  }
-  return !(needsQuotes(record) && record.find('"') != std::string_view::npos);
+  return heldLine(record).has_value();
 }
 
 std::string diskPathFor(std::string_view chosenName) {
@@ -119,6 +134,9 @@ std::string diskPathFor(std::string_view chosenName) {
 DataFileHeader readDataFile(std::string bytes,
                             Register& reg,
                             const std::function<void(int)>& progress) {
+  if (bytes.size() > kDataFileMaxBytes) {
+    raise(ErrorCode::OutOfMemory);
+  }
   ItemReader in(std::move(bytes));
   DataFileHeader header;
   header.fileDate = readTextItem(in);

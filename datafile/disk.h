@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -19,8 +20,10 @@ struct DirectoryEntry {
 class Disk {
  public:
   virtual ~Disk() = default;
-  // The whole contents of an existing file, opened for reading.
-  virtual std::string readFile(const std::string& path) = 0;
+  // The whole contents of an existing file, opened for reading. A file that
+  // holds more than maxBytes raises Out of memory once maxBytes + 1 bytes are
+  // read, however large it is or however fast it grows.
+  virtual std::string readFile(const std::string& path, std::size_t maxBytes) = 0;
   // Puts the bytes in place of the file: the old file stays whole until the
   // new one is complete on the disk.
   virtual void replaceFile(const std::string& path, std::string_view bytes) = 0;

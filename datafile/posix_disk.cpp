@@ -7,8 +7,10 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <utility>
@@ -34,6 +36,20 @@ bool isMissing(int err) {
   return err == ENOENT || err == ENOTDIR;
 }
 
+// A system call interrupted by a signal before it did anything is made again.
+template <typename Call>
+auto retryInterrupted(Call call) {
+  for (;;) {
+    const auto result = call();
+    if (result >= 0 || errno != EINTR) {
+      return result;
+    }
+  }
+}
+
+// What a new file may hold is a person's finances: the owner's alone.
+constexpr mode_t kNewFileMode = 0600;
+
 // Closes a descriptor opened for reading during an unwind.
 struct ReadDescriptor {
   int fd;
@@ -55,8 +71,16 @@ int PosixDisk::sysOpen(const char* path, int flags, mode_t mode) {
   return ::open(path, flags, mode);
 }
 
+ssize_t PosixDisk::sysRead(int fd, void* data, std::size_t size) {
+  return ::read(fd, data, size);
+}
+
 ssize_t PosixDisk::sysWrite(int fd, const void* data, std::size_t size) {
   return ::write(fd, data, size);
+}
+
+int PosixDisk::sysFchmod(int fd, mode_t mode) {
+  return ::fchmod(fd, mode);
 }
 
 int PosixDisk::sysFsync(int fd) {
@@ -80,7 +104,7 @@ int PosixDisk::sysRenameNoReplace(const char* from, const char* to) {
   if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
     return -1;
   }
-  if (::link(from, to) != 0) {
+  if (retryInterrupted([&] { return ::link(from, to); }) != 0) {
     return -1;
   }
   ::unlink(from);
@@ -94,10 +118,11 @@ std::string PosixDisk::resolve(const std::string& path) const {
   return base_ + "/" + path;
 }
 
-std::string PosixDisk::readFile(const std::string& path) {
+std::string PosixDisk::readFile(const std::string& path, std::size_t maxBytes) {
   const std::string target = resolve(path);
   // Non-blocking, so that a pipe under a data file's name cannot hang the open.
-  ReadDescriptor file(::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  ReadDescriptor file(retryInterrupted(
+      [&] { return sysOpen(target.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK, 0); }));
   if (file.fd < 0) {
     const int err = errno;
     struct stat dir {};
@@ -113,20 +138,26 @@ std::string PosixDisk::readFile(const std::string& path) {
   if (!S_ISREG(st.st_mode)) {
     raise(ErrorCode::PathFileAccessError);
   }
+  // The size is only a hint: the file may grow or shrink while it is read.
+  const std::size_t limit = maxBytes == SIZE_MAX ? maxBytes : maxBytes + 1;
   std::string bytes;
+  if (st.st_size > 0) {
+    bytes.reserve(std::min(static_cast<std::size_t>(st.st_size), limit));
+  }
   char buffer[65536];
-  for (;;) {
-    const ssize_t n = ::read(file.fd, buffer, sizeof buffer);
+  while (bytes.size() < limit) {
+    const std::size_t wanted = std::min(sizeof buffer, limit - bytes.size());
+    const ssize_t n = retryInterrupted([&] { return sysRead(file.fd, buffer, wanted); });
     if (n < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
       raiseErrno(errno, false);
     }
     if (n == 0) {
-      break;
+      return bytes;
     }
     bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+  if (bytes.size() > maxBytes) {
+    raise(ErrorCode::OutOfMemory);
   }
   return bytes;
 }
@@ -139,7 +170,9 @@ int PosixDisk::openTemporary(const std::string& directory,
   const std::string stem = directory + "/." + name + ".new" + std::to_string(::getpid());
   for (int attempt = 0; attempt < 100; ++attempt) {
     created = attempt == 0 ? stem : stem + "." + std::to_string(attempt);
-    const int fd = sysOpen(created.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int fd = retryInterrupted([&] {
+      return sysOpen(created.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode);
+    });
     if (fd >= 0) {
       return fd;
     }
@@ -153,11 +186,9 @@ int PosixDisk::openTemporary(const std::string& directory,
 void PosixDisk::writeAll(int fd, std::string_view bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
-    const ssize_t n = sysWrite(fd, bytes.data() + done, bytes.size() - done);
+    const ssize_t n =
+        retryInterrupted([&] { return sysWrite(fd, bytes.data() + done, bytes.size() - done); });
     if (n < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
       raiseErrno(errno, true);
     }
     if (n == 0) {
@@ -168,11 +199,12 @@ void PosixDisk::writeAll(int fd, std::string_view bytes) {
 }
 
 void PosixDisk::flushDirectory(const std::string& directory) {
-  const int fd = sysOpen(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  const int fd = retryInterrupted(
+      [&] { return sysOpen(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0); });
   if (fd < 0) {
     raiseErrno(errno, true);
   }
-  const int result = sysFsync(fd);
+  const int result = retryInterrupted([&] { return sysFsync(fd); });
   const int err = errno;
   sysClose(fd);
   // Some file systems cannot flush a directory at all (EINVAL); that is no failure.
@@ -204,10 +236,8 @@ struct PosixDisk::TemporaryFile {
 
 void PosixDisk::writeTemporary(int& fd, std::string_view bytes) {
   writeAll(fd, bytes);
-  while (sysFsync(fd) != 0) {
-    if (errno != EINTR) {
-      raiseErrno(errno, true);
-    }
+  if (retryInterrupted([&] { return sysFsync(fd); }) != 0) {
+    raiseErrno(errno, true);
   }
   // The descriptor is gone after close, whatever it returns.
   const int closing = std::exchange(fd, -1);
@@ -228,11 +258,12 @@ void PosixDisk::replaceFile(const std::string& path, std::string_view bytes) {
   }
 
   TemporaryFile temporary(*this, directory, name);
-  if (replacing) {
-    ::fchmod(temporary.fd, old.st_mode & 07777);
+  if (replacing &&
+      retryInterrupted([&] { return sysFchmod(temporary.fd, old.st_mode & 07777); }) != 0) {
+    raiseErrno(errno, true);
   }
   writeTemporary(temporary.fd, bytes);
-  if (sysRename(temporary.path.c_str(), target.c_str()) != 0) {
+  if (retryInterrupted([&] { return sysRename(temporary.path.c_str(), target.c_str()); }) != 0) {
     raiseErrno(errno, true);
   }
   temporary.named = true;
@@ -244,7 +275,8 @@ bool PosixDisk::createNewFile(const std::string& path, std::string_view bytes) {
   const auto [directory, name] = splitPath(target);
   TemporaryFile temporary(*this, directory, name);
   writeTemporary(temporary.fd, bytes);
-  if (sysRenameNoReplace(temporary.path.c_str(), target.c_str()) != 0) {
+  if (retryInterrupted(
+          [&] { return sysRenameNoReplace(temporary.path.c_str(), target.c_str()); }) != 0) {
     if (errno == EEXIST) {
       return false;
     }

@@ -16,14 +16,18 @@ class PosixDisk : public Disk {
  public:
   explicit PosixDisk(std::string baseDirectory = ".");
 
-  std::string readFile(const std::string& path) override;
+  // Reads at most maxBytes + 1 bytes, so that neither a huge file nor one
+  // that keeps growing can take the memory or the time.
+  std::string readFile(const std::string& path, std::size_t maxBytes) override;
   // Writes a new file beside the target under a hidden name, flushes it,
   // renames it over the target and flushes the directory. On any failure the
-  // target is untouched and the new file is removed.
+  // target is untouched and the new file is removed. A new file is readable
+  // by its owner alone; one that replaces a file takes that file's
+  // permission bits, and the save fails when it cannot.
   void replaceFile(const std::string& path, std::string_view bytes) override;
   // Writes and flushes the file under a hidden name as replaceFile does, then
   // gives it its name only where none exists (an atomic rename that does not
-  // replace, or a hard link).
+  // replace, or a hard link). The file is readable by its owner alone.
   bool createNewFile(const std::string& path, std::string_view bytes) override;
   std::string currentDirectory() override;
   std::vector<DirectoryEntry> findEntries(std::string_view pattern) override;
@@ -32,11 +36,14 @@ class PosixDisk : public Disk {
  protected:
   std::string resolve(const std::string& path) const;
 
-  // The system calls a save is made of, one by one, so that a test can make
-  // any one of them fail. Each returns what the system call returns and sets
-  // errno the same way.
+  // The system calls a load and a save are made of, one by one, so that a
+  // test can make any one of them fail. Each returns what the system call
+  // returns and sets errno the same way. A call that fails with EINTR is made
+  // again (but for close, which has closed all the same).
   virtual int sysOpen(const char* path, int flags, mode_t mode);
+  virtual ssize_t sysRead(int fd, void* data, std::size_t size);
   virtual ssize_t sysWrite(int fd, const void* data, std::size_t size);
+  virtual int sysFchmod(int fd, mode_t mode);
   virtual int sysFsync(int fd);
   virtual int sysClose(int fd);
   virtual int sysRename(const char* from, const char* to);

@@ -1,9 +1,12 @@
 #include "datafile/posix_disk.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -11,25 +14,17 @@
 #include <string>
 
 #include "console/testing/console_harness.h"
-#include "datafile/register_file.h"
+#include "datafile/commands/register_file.h"
 #include "menus/clock.h"
 #include "register/entry_record.h"
 #include "tests/support/program_harness.h"
+#include "tests/support/raised_by.h"
 
 namespace meridux {
 namespace {
 
+using testing::raisedBy;
 using testing::TempDirectory;
-
-ErrorCode raisedBy(auto&& action) {
-  try {
-    action();
-  } catch (const ErrorCondition& e) {
-    return e.code();
-  }
-  ADD_FAILURE() << "nothing was raised";
-  return ErrorCode::IllegalFunctionCall;
-}
 
 static_assert(errorForErrno(ENOSPC, true) == ErrorCode::DiskFull);
 
@@ -84,17 +79,95 @@ class PosixDiskTest : public ::testing::Test {
 TEST_F(PosixDiskTest, ReadsEveryByte) {
   const std::string bytes("A\r\n\0\x1a\xff", 6);
   dir.write("X.HOM", bytes);
-  EXPECT_EQ(disk.readFile("X.HOM"), bytes);
-  EXPECT_EQ(disk.readFile(at("X.HOM").string()), bytes);  // an absolute path as given
+  EXPECT_EQ(disk.readFile("X.HOM", 6), bytes);
+  EXPECT_EQ(disk.readFile(at("X.HOM").string(), 6), bytes);  // an absolute path as given
 }
 
 TEST_F(PosixDiskTest, ReadFailures) {
   dir.write("PLAIN", "x");
   std::filesystem::create_directory(at("SUB.HOM"));
-  EXPECT_EQ(raisedBy([&] { disk.readFile("MISSING.HOM"); }), ErrorCode::FileNotFound);
-  EXPECT_EQ(raisedBy([&] { disk.readFile("nodir/X.HOM"); }), ErrorCode::PathNotFound);
-  EXPECT_EQ(raisedBy([&] { disk.readFile("PLAIN/X.HOM"); }), ErrorCode::PathNotFound);
-  EXPECT_EQ(raisedBy([&] { disk.readFile("SUB.HOM"); }), ErrorCode::PathFileAccessError);
+  EXPECT_EQ(raisedBy([&] { disk.readFile("MISSING.HOM", 100); }), ErrorCode::FileNotFound);
+  EXPECT_EQ(raisedBy([&] { disk.readFile("nodir/X.HOM", 100); }), ErrorCode::PathNotFound);
+  EXPECT_EQ(raisedBy([&] { disk.readFile("PLAIN/X.HOM", 100); }), ErrorCode::PathNotFound);
+  EXPECT_EQ(raisedBy([&] { disk.readFile("SUB.HOM", 100); }), ErrorCode::PathFileAccessError);
+  // Sources without end are no files: a pipe, /dev/zero under a data file's name.
+  ASSERT_EQ(::mkfifo(at("PIPE.HOM").c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/zero", at("ZERO.HOM"));
+  EXPECT_EQ(raisedBy([&] { disk.readFile("PIPE.HOM", 100); }), ErrorCode::PathFileAccessError);
+  EXPECT_EQ(raisedBy([&] { disk.readFile("ZERO.HOM", 100); }), ErrorCode::PathFileAccessError);
+}
+
+// A disk whose reads are counted, and whose file can be made endless: every
+// read fills the buffer, as from a file that grows faster than it is read.
+class CountingDisk : public PosixDisk {
+ public:
+  using PosixDisk::PosixDisk;
+  bool endless = false;
+  bool interruptEveryOtherRead = false;
+  std::size_t bytesRead = 0;
+
+ protected:
+  ssize_t sysRead(int fd, void* data, std::size_t size) override {
+    if (interruptEveryOtherRead && (++reads_ % 2) == 1) {
+      errno = EINTR;
+      return -1;
+    }
+    ssize_t n = 0;
+    if (endless) {
+      // Stops at 64 MiB, so that a reader without a bound still returns.
+      n = bytesRead < (std::size_t{64} << 20) ? static_cast<ssize_t>(size) : 0;
+      std::memset(data, 'x', static_cast<std::size_t>(n));
+    } else {
+      n = PosixDisk::sysRead(fd, data, size);
+    }
+    bytesRead += n > 0 ? static_cast<std::size_t>(n) : 0;
+    return n;
+  }
+
+ private:
+  int reads_ = 0;
+};
+
+TEST_F(PosixDiskTest, ReadingStopsPastTheBound) {
+  const std::size_t bound = 100000;
+  dir.write("EXACT.HOM", std::string(bound, 'a'));
+  dir.write("ONEMORE.HOM", std::string(bound + 1, 'a'));
+  {
+    // Sparse: a gibibyte that takes no room on the disk.
+    const int fd = ::open(at("HUGE.HOM").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, off_t{1} << 30), 0);
+    ::close(fd);
+  }
+  const struct {
+    const char* name;
+    bool endless;
+    bool fits;
+  } cases[] = {
+      {"EXACT.HOM", false, true},
+      {"ONEMORE.HOM", false, false},
+      {"HUGE.HOM", false, false},
+      {"EXACT.HOM", true, false},  // the same name, growing without end
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.name << (c.endless ? ", endless" : ""));
+    CountingDisk counting(dir.path().string());
+    counting.endless = c.endless;
+    if (c.fits) {
+      EXPECT_EQ(counting.readFile(c.name, bound), std::string(bound, 'a'));
+    } else {
+      EXPECT_EQ(raisedBy([&] { counting.readFile(c.name, bound); }), ErrorCode::OutOfMemory);
+    }
+    EXPECT_LE(counting.bytesRead, bound + 1);
+  }
+}
+
+TEST_F(PosixDiskTest, AnInterruptedReadIsMadeAgain) {
+  const std::string bytes(200000, 'b');
+  dir.write("X.HOM", bytes);
+  CountingDisk counting(dir.path().string());
+  counting.interruptEveryOtherRead = true;
+  EXPECT_EQ(counting.readFile("X.HOM", bytes.size()), bytes);
 }
 
 TEST_F(PosixDiskTest, ReplaceCreatesAndReplacesLeavingNothingElse) {
@@ -114,6 +187,29 @@ TEST_F(PosixDiskTest, ReplaceKeepsTheOldFilesPermissions) {
   disk.replaceFile("A.HOM", "new");
   EXPECT_EQ(std::filesystem::status(at("A.HOM")).permissions() & std::filesystem::perms::all,
             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
+TEST_F(PosixDiskTest, NewFilesAreTheOwnersAloneAndOldFilesKeepTheirMode) {
+  // Whatever the umask lets through, a new register is not readable by others.
+  const mode_t umaskBefore = ::umask(022);
+  auto modeOf = [&](const std::string& name) {
+    struct stat st {};
+    EXPECT_EQ(::stat(at(name).c_str(), &st), 0) << name;
+    return st.st_mode & 07777;
+  };
+  disk.replaceFile("NEW.HOM", "new");
+  EXPECT_EQ(modeOf("NEW.HOM"), 0600u);
+  EXPECT_TRUE(disk.createNewFile("RESCUE01.HOM", "rescued"));
+  EXPECT_EQ(modeOf("RESCUE01.HOM"), 0600u);
+  for (const mode_t mode : {0644u, 0640u, 0604u, 0600u}) {
+    SCOPED_TRACE(mode);
+    dir.write("OLD.HOM", "old");
+    ASSERT_EQ(::chmod(at("OLD.HOM").c_str(), mode), 0);
+    disk.replaceFile("OLD.HOM", "replaced");
+    EXPECT_EQ(dir.read("OLD.HOM"), "replaced");
+    EXPECT_EQ(modeOf("OLD.HOM"), mode);
+  }
+  ::umask(umaskBefore);
 }
 
 TEST_F(PosixDiskTest, ReplaceRefusals) {
@@ -162,7 +258,7 @@ TEST(PosixDiskMissingDirectoryTest, ListingAnUnreadableDirectoryIsDeviceUnavaila
 
 // A disk whose system calls can fail: the n-th call of one kind fails with
 // an errno. Writes are cut to a few bytes each so that a save takes many.
-enum class Call { Open, Write, Fsync, Close, Rename };
+enum class Call { Open, Write, Fsync, Close, Rename, Fchmod };
 
 class FaultyDisk : public PosixDisk {
  public:
@@ -187,6 +283,9 @@ class FaultyDisk : public PosixDisk {
     return fails(Call::Write) ? -1 : PosixDisk::sysWrite(fd, data, std::min<std::size_t>(size, 64));
   }
   int sysFsync(int fd) override { return fails(Call::Fsync) ? -1 : PosixDisk::sysFsync(fd); }
+  int sysFchmod(int fd, mode_t mode) override {
+    return fails(Call::Fchmod) ? -1 : PosixDisk::sysFchmod(fd, mode);
+  }
   int sysClose(int fd) override {
     // A failing close still closes, as on Linux.
     const int result = PosixDisk::sysClose(fd);
@@ -314,6 +413,57 @@ TEST(SaveFaultTest, EveryFailingCallLeavesTheOldFileOrTheNewOneAndNoOther) {
     }
   }
   EXPECT_GT(faults, 20);
+}
+
+// A signal that interrupts any system call of the save (EINTR) does not fail
+// it: the call is made again.
+TEST(SaveFaultTest, EveryInterruptedCallIsMadeAgain) {
+  std::string newBytes;
+  std::map<Call, int> callsInASave;
+  {
+    FaultySave clean(true);
+    ASSERT_FALSE(clean.save());
+    newBytes = clean.dir.read("MAINACCT.HOM");
+    for (Call c : {Call::Open, Call::Write, Call::Fsync, Call::Close, Call::Rename, Call::Fchmod}) {
+      callsInASave[c] = clean.disk.calls(c);
+    }
+  }
+  ASSERT_EQ(callsInASave[Call::Fchmod], 1);
+  for (bool withOldFile : {true, false}) {
+    for (const auto& [call, count] : callsInASave) {
+      for (int n = 1; n <= count; ++n) {
+        SCOPED_TRACE(::testing::Message() << "call " << static_cast<int>(call) << " #" << n
+                                          << (withOldFile ? " over an old file" : " new file"));
+        FaultySave run(withOldFile);
+        run.disk.failAt(call, n, EINTR);
+        EXPECT_EQ(run.save(), std::nullopt);
+        EXPECT_EQ(run.dir.read("MAINACCT.HOM"), newBytes);
+        EXPECT_EQ(run.dir.names(), std::vector<std::string>{"MAINACCT.HOM"});
+        EXPECT_EQ(run.s.state.status, StatusText::FileSaved);
+      }
+    }
+  }
+}
+
+// The new file takes the old one's permission bits before it is written; a
+// save that cannot give them fails, and the old file stays as it was.
+TEST(SaveFaultTest, ASaveThatCannotKeepThePermissionBitsFails) {
+  for (const int err : {EPERM, EIO}) {
+    SCOPED_TRACE(err);
+    FaultySave run(true);
+    const std::filesystem::path old = run.dir.path() / "MAINACCT.HOM";
+    ASSERT_EQ(::chmod(old.c_str(), 0640), 0);
+    run.disk.failAt(Call::Fchmod, 1, err);
+    EXPECT_EQ(run.save(), errorForErrno(err, true));
+    EXPECT_EQ(run.dir.read("MAINACCT.HOM"), FaultySave::kOld);
+    EXPECT_EQ(run.dir.names(), std::vector<std::string>{"MAINACCT.HOM"});
+    struct stat st {};
+    ASSERT_EQ(::stat(old.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(run.s.state.status, StatusText::NewData);
+    EXPECT_EQ(run.s.state.fileDate, "01-01-1990");
+    EXPECT_FALSE(run.disk.renamed());
+  }
 }
 
 TEST(SaveFaultTest, ADiskFullWhileWritingIsDiskFullAndKeepsTheOldFile) {

@@ -6,21 +6,14 @@
 #include <vector>
 
 #include "console/error_code.h"
+#include "tests/support/raised_by.h"
 
 namespace meridux {
 namespace {
 
 using namespace std::string_literals;
 
-ErrorCode raisedBy(auto&& action) {
-  try {
-    action();
-  } catch (const ErrorCondition& e) {
-    return e.code();
-  }
-  ADD_FAILURE() << "nothing was raised";
-  return ErrorCode::IllegalFunctionCall;
-}
+using testing::raisedBy;
 
 struct TextCase {
   const char* what;

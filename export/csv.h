@@ -21,5 +21,8 @@ inline constexpr std::string_view kCsvHeader =
 // One field, quoted when it holds a comma, a double quote, a line end or a
 // blank at either end.
 std::string csvField(std::string_view utf8);
+// The same for a text (a name, say) that begins with what a spreadsheet
+// would run as a formula: it gets a leading single quote.
+std::string csvTextField(std::string_view utf8);
 
 }  // namespace meridux::exporter

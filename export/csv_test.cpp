@@ -31,6 +31,49 @@ TEST(CsvTest, FieldsAreQuotedWhenTheyMustBe) {
   }
 }
 
+// Texts that a spreadsheet would run as formulas are written as texts; the
+// numbers of the numeric columns and amount texts that are numbers are not.
+TEST(CsvTest, TextsThatLookLikeFormulasGetALeadingQuote) {
+  const struct {
+    EntryRecord record;
+    std::string_view row;  // after the entry number
+  } cases[] = {
+      {entry("01-05", "101", "=1+2", "A", "25.00"), "01-05,101,'=1+2,A,*,25.00,25"},
+      {entry("01-05", "", "+SUM(A1:A9)", "A", "1"), "01-05,,'+SUM(A1:A9),A,*,1,1"},
+      {entry("01-05", "", "-2+3", "A", "1"), "01-05,,'-2+3,A,*,1,1"},
+      {entry("01-05", "", "@NOW", "A", "1"), "01-05,,'@NOW,A,*,1,1"},
+      // A tab or a CR is written as its code page 437 glyph, which runs nothing.
+      {entry("01-05", "", "\tTAB", "A", "1"), "01-05,,\u25cbTAB,A,*,1,1"},
+      {entry("01-05", "", "\rCR", "A", "1"),
+       "01-05,,\u266a"
+       "CR,A,*,1,1"},
+      // A name is a text even when it reads as a number.
+      {entry("01-05", "", "-5", "A", "1"), "01-05,,'-5,A,*,1,1"},
+      {entry("01-05", "", "A=B", "A", "1"), "01-05,,A=B,A,*,1,1"},
+      {entry("01-05", "", "=X, Y", "A", "1"), "01-05,,\"'=X, Y\",A,*,1,1"},
+      {entry("01-05", "", "Codes", "=", "1", "+"), "01-05,,CODES,'=,'+,1,1"},
+      {entry("01-05", "", "Codes", "-", "1", "@"), "01-05,,CODES,'-,'@,1,1"},
+      // Amount texts that are numbers stay, whatever their sign.
+      {entry("01-05", "", "Refund", "A", "-12.50"), "01-05,,REFUND,A,*,-12.50,-12.5"},
+      {entry("01-05", "", "Plus", "A", "+5"), "01-05,,PLUS,A,*,+5,5"},
+      {entry("01-05", "", "Power", "A", "-1E3"), "01-05,,POWER,A,*,-1E3,-1000"},
+      {entry("01-05", "", "Point", "A", "-.5"), "01-05,,POINT,A,*,-.5,-0.5"},
+      {entry("01-05", "", "Sum", "A", "-1+2"), "01-05,,SUM,A,*,'-1+2,-1"},
+      {entry("01-05", "", "Cmd", "A", "=cmd"), "01-05,,CMD,A,*,'=CMD,0"},
+      {entry("01-05", "", "Sign", "A", "-"), "01-05,,SIGN,A,*,'-,0"},
+      {entry("01-05", "", "Exp", "A", "-1E"), "01-05,,EXP,A,*,'-1E,-1"},
+      // So do item numbers and dates that are numbers; others are texts.
+      {entry("01-05", "-5", "Item", "A", "1"), "01-05,-5,ITEM,A,*,1,1"},
+      {entry("01-05", "=A1", "Item", "A", "1"), "01-05,'=A1,ITEM,A,*,1,1"},
+      {entry("=1+2", "", "Date", "A", "1"), "'=1+2,,DATE,A,*,1,1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.record);
+    const ExportOutput out = writeCsv(*registerOf({c.record}));
+    EXPECT_EQ(out.text, std::string(kCsvHeader) + "\r\n1," + std::string(c.row) + "\r\n");
+  }
+}
+
 TEST(CsvTest, SummaryExampleWholeText) {
   const ExportOutput out =
       writeCsv(*registerOf({entry("01-01", "", "Opening balance", "$", "600.00"),

@@ -1,15 +1,21 @@
 #include "export/export_program.h"
 
+#include <sys/stat.h>
+
 #include <memory>
+#include <new>
 #include <optional>
 
 #include "console/error_code.h"
-#include "datafile/posix_disk.h"
+#include "datafile/clearing_marks.h"
 #include "datafile/data_file.h"
+#include "datafile/posix_disk.h"
+#include "export/amounts.h"
 #include "export/csv.h"
 #include "export/journal.h"
 #include "export/options.h"
 #include "menus/config_file.h"
+#include "register/entry_record.h"
 
 namespace meridux::exporter {
 
@@ -57,7 +63,7 @@ std::array<std::string, kAccountCount> accountNames(const Options& o, Disk& disk
   std::string path = o.configPath.value_or(std::string(kConfigFileName));
   std::string bytes;
   try {
-    bytes = disk.readFile(path);
+    bytes = disk.readFile(path, kConfigFileMaxBytes);
   } catch (const ErrorCondition& e) {
     if (!o.configPath && e.code() == ErrorCode::FileNotFound) {
       return defaultAccountNames();
@@ -79,11 +85,39 @@ struct LoadedFile {
 LoadedFile loadRegister(const std::string& path, Disk& disk) {
   LoadedFile f;
   try {
-    f.header = readDataFile(disk.readFile(path), *f.reg);
+    f.header = readDataFile(disk.readFile(path, kDataFileMaxBytes), *f.reg);
   } catch (const ErrorCondition& e) {
     throw Failure{kExitFileFailure, "cannot load " + printable(path) + ": " + errorText(e)};
   }
   return f;
+}
+
+// The entries that the reconciliation marks beside the register call cleared
+// or reconciled; none when there are no marks.
+std::vector<bool> clearedEntries(const std::string& dataFile, const Register& reg, Disk& disk) {
+  const std::string path = marksPathFor(dataFile);
+  std::string bytes;
+  try {
+    bytes = disk.readFile(path, kMarksFileMaxBytes);
+  } catch (const ErrorCondition& e) {
+    if (e.code() == ErrorCode::FileNotFound) {
+      return {};
+    }
+    throw Failure{kExitFileFailure, "cannot read " + printable(path) + ": " + errorText(e)};
+  }
+  try {
+    const MarksOnRegister marks = placeMarks(parseMarks(bytes), reg);
+    // Balance entries count as cleared, as the reconciliation counts them.
+    std::vector<bool> cleared;
+    for (int i = 1; i <= reg.count; ++i) {
+      cleared.push_back(marks.entries[static_cast<std::size_t>(i - 1)] != Mark::None ||
+                        recordAccount(reg.record(i)) == kBalanceEntryCode);
+    }
+    return cleared;
+  } catch (const MarksFileError& e) {
+    throw Failure{kExitFileFailure,
+                  printable(path) + ":" + std::to_string(e.line) + ": " + e.reason};
+  }
 }
 
 ExportOutput exportText(const Options& o, const LoadedFile& file, Disk& disk) {
@@ -100,11 +134,48 @@ ExportOutput exportText(const Options& o, const LoadedFile& file, Disk& disk) {
                                         "\" does not end in a year; give one with --year"};
   }
   source.year = *year;
+  source.cleared = clearedEntries(o.dataFile, *file.reg, disk);
   return writeJournal(*file.reg, source);
 }
 
+bool toStandardOutput(const Options& o) {
+  return !o.outputPath || *o.outputPath == "-";
+}
+
+std::string resolved(const std::string& path, const std::string& workingDirectory) {
+  return !path.empty() && path[0] == '/' ? path : workingDirectory + "/" + path;
+}
+
+// Whether two paths lead to one file (the same device and inode), through
+// links, dots or a directory and back.
+bool sameFile(const std::string& a, const std::string& b) {
+  struct stat first {};
+  struct stat second {};
+  return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
+         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+// The output replaces its file whole: over a file the export reads, it would
+// put the export in place of the user's register or configuration.
+void refuseToWriteOverAnInput(const Options& o, const std::string& workingDirectory) {
+  if (toStandardOutput(o)) {
+    return;
+  }
+  const std::string output = resolved(*o.outputPath, workingDirectory);
+  const std::string cannot = "cannot write " + printable(*o.outputPath) + ": ";
+  if (sameFile(output, resolved(o.dataFile, workingDirectory))) {
+    throw Failure{kExitFileFailure, cannot + "it is the register file " + printable(o.dataFile)};
+  }
+  if (o.format == Format::Journal) {
+    const std::string config = o.configPath.value_or(std::string(kConfigFileName));
+    if (sameFile(output, resolved(config, workingDirectory))) {
+      throw Failure{kExitFileFailure, cannot + "it is the configuration file " + printable(config)};
+    }
+  }
+}
+
 void writeOutput(const Options& o, const std::string& text, std::ostream& out, Disk& disk) {
-  if (!o.outputPath || *o.outputPath == "-") {
+  if (toStandardOutput(o)) {
     out << text;
     out.flush();
     if (!out) {
@@ -144,6 +215,7 @@ int runExport(const std::vector<std::string>& args,
   }
   PosixDisk disk(workingDirectory);
   try {
+    refuseToWriteOverAnInput(o, workingDirectory);
     const LoadedFile file = loadRegister(o.dataFile, disk);
     const ExportOutput result = exportText(o, file, disk);
     for (const std::string& warning : result.warnings) {
@@ -153,6 +225,9 @@ int runExport(const std::vector<std::string>& args,
   } catch (const Failure& f) {
     err << prefix << f.message << "\n";
     return f.status;
+  } catch (const std::bad_alloc&) {
+    err << prefix << errorName(ErrorCode::OutOfMemory) << "\n";
+    return kExitFileFailure;
   }
   return kExitDone;
 }

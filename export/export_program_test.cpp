@@ -1,10 +1,12 @@
 #include "export/export_program.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -220,6 +222,90 @@ TEST_F(ExportProgramTest, OutputFileIsReplacedWhole) {
   EXPECT_EQ(err.str(), "meridux-export: cannot write nodir/out.journal: Path not found\n");
   EXPECT_EQ(run({"-o", "out.csv", "NOPE.HOM"}), 1);
   EXPECT_EQ(dir.read("out.csv").rfind("entry,date,item_number,", 0), 0u);
+}
+
+// The output by any path to the register file (or to the configuration file
+// read for the names) is refused before anything is written.
+TEST_F(ExportProgramTest, NeverWritesOverItsInput) {
+  const std::string reg = dataFile("01-15-1990", kExample, 3);
+  dir.write("REG.HOM", reg);
+  dir.write("OTHER.CFG", config("Household"));
+  std::filesystem::create_directory(dir.path() / "sub");
+  std::filesystem::create_symlink("REG.HOM", dir.path() / "LINK.HOM");
+  std::filesystem::create_hard_link(dir.path() / "REG.HOM", dir.path() / "HARD.HOM");
+  const std::string absolute = (dir.path() / "REG.HOM").string();
+  const struct {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{"-o", "REG.HOM", "REG.HOM"}, "cannot write REG.HOM: it is the register file REG.HOM"},
+      {{"--format=csv", "-o", "./REG.HOM", "REG.HOM"},
+       "cannot write ./REG.HOM: it is the register file REG.HOM"},
+      {{"-o", "sub/../REG.HOM", "REG.HOM"},
+       "cannot write sub/../REG.HOM: it is the register file REG.HOM"},
+      {{"--output=" + absolute, "REG.HOM"},
+       "cannot write " + absolute + ": it is the register file REG.HOM"},
+      {{"-o", "LINK.HOM", "REG.HOM"}, "cannot write LINK.HOM: it is the register file REG.HOM"},
+      {{"-o", "REG.HOM", "LINK.HOM"}, "cannot write REG.HOM: it is the register file LINK.HOM"},
+      {{"-o", "HARD.HOM", "REG.HOM"}, "cannot write HARD.HOM: it is the register file REG.HOM"},
+      {{"--config", "OTHER.CFG", "-o", "OTHER.CFG", "REG.HOM"},
+       "cannot write OTHER.CFG: it is the configuration file OTHER.CFG"},
+  };
+  const auto names = dir.names();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    EXPECT_EQ(run(c.args), 1);
+    EXPECT_EQ(err.str(), "meridux-export: " + c.message + "\n");
+    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(dir.read("REG.HOM"), reg);
+    EXPECT_EQ(dir.read("OTHER.CFG"), config("Household"));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.path() / "LINK.HOM"));
+    EXPECT_EQ(dir.names(), names);
+  }
+  // A copy of the register is another file, and may be replaced.
+  dir.write("COPY.HOM", reg);
+  EXPECT_EQ(run({"-o", "COPY.HOM", "REG.HOM"}), 0) << err.str();
+  EXPECT_NE(dir.read("COPY.HOM"), reg);
+}
+
+// The program itself under a file-size limit smaller than its output: the
+// write fails instead of killing it, and the older output stays whole.
+TEST_F(ExportProgramTest, AFailedWriteLeavesTheOlderOutputWhole) {
+  const std::filesystem::path binary =
+      std::filesystem::read_symlink("/proc/self/exe").parent_path() / "meridux-export";
+  if (!std::filesystem::exists(binary)) {
+    GTEST_SKIP() << "no " << binary << " beside the tests";
+  }
+  dir.write("BIG.HOM", dataFile("01-15-1990", std::vector<std::string>(900, kExample[2]), 900));
+  dir.write("out.csv", "older output");
+  int errFds[2];
+  ASSERT_EQ(::pipe(errFds), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::dup2(errFds[1], STDERR_FILENO);
+    ::close(errFds[0]);
+    const rlimit limit{4096, 4096};
+    if (::chdir(dir.path().c_str()) == 0 && ::setrlimit(RLIMIT_FSIZE, &limit) == 0) {
+      ::execl(binary.c_str(), "meridux-export", "--format=csv", "-o", "out.csv", "BIG.HOM",
+              static_cast<char*>(nullptr));
+    }
+    ::_exit(99);
+  }
+  ::close(errFds[1]);
+  std::string errors;
+  char buffer[256];
+  for (ssize_t n; (n = ::read(errFds[0], buffer, sizeof buffer)) > 0;) {
+    errors.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(errFds[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(errors, "meridux-export: cannot write out.csv: Disk full\n");
+  EXPECT_EQ(dir.read("out.csv"), "older output");
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"BIG.HOM", "out.csv"}));
 }
 
 TEST_F(ExportProgramTest, WarningsGoToStandardError) {

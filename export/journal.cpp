@@ -239,6 +239,10 @@ class JournalWriter {
       t += "; entry " + std::to_string(index) + ": " + note + "\n";
     }
     t += isoDate(source_.year, date);
+    if (static_cast<std::size_t>(index) <= source_.cleared.size() &&
+        source_.cleared[static_cast<std::size_t>(index - 1)]) {
+      t += " *";
+    }
     if (!code.empty() || needsEmptyCode(payee)) {
       t += " (" + code + ")";
     }

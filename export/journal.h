@@ -17,6 +17,9 @@ struct JournalSource {
   std::string fileDate;                                   // line 1 of the data file, code page 437
   std::array<std::string, kAccountCount> accountNames{};  // A to N, code page 437
   int year = 0;                                           // for every entry
+  // Entries the bank has cleared (by their place in the register, from 1 at
+  // 0): their transactions are marked cleared. Empty when nothing is marked.
+  std::vector<bool> cleared;
 };
 
 struct ExportOutput {

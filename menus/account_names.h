@@ -3,9 +3,9 @@
 #include <array>
 #include <string>
 
-namespace meridux {
+#include "register/entry_record.h"
 
-inline constexpr int kAccountCount = 14;
+namespace meridux {
 
 // The names of the accounts A to N, from the configuration file.
 class AccountNames {

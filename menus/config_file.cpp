@@ -1,10 +1,14 @@
 #include "menus/config_file.h"
 
+#include "console/error_code.h"
 #include "datafile/text_items.h"
 
 namespace meridux {
 
 ConfigFile parseConfigFile(std::string bytes) {
+  if (bytes.size() > kConfigFileMaxBytes) {
+    raise(ErrorCode::OutOfMemory);
+  }
   ItemReader in(std::move(bytes));
   ConfigFile config;
   config.ownerHeading = readTextItem(in);
@@ -18,7 +22,7 @@ ConfigFile parseConfigFile(std::string bytes) {
 }
 
 ConfigFile readConfigFile(Disk& disk) {
-  return parseConfigFile(disk.readFile(std::string(kConfigFileName)));
+  return parseConfigFile(disk.readFile(std::string(kConfigFileName), kConfigFileMaxBytes));
 }
 
 void applyConfigFile(const ConfigFile& config, AppState& state, AccountNames& accounts) {

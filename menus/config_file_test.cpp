@@ -1,8 +1,11 @@
 #include "menus/config_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "console/error_code.h"
+#include "tests/support/program_harness.h"
 
 namespace meridux {
 namespace {
@@ -78,6 +81,34 @@ TEST(ConfigFile, FewerThanEighteenItemsIsInputPastEndOfFile) {
       EXPECT_EQ(e.code(), ErrorCode::InputPastEndOfFile);
     }
   }
+}
+
+// Whatever may follow the eighteen items, a file past the bound is refused
+// before it is read further: a huge one at start-up ends in the report.
+TEST(ConfigFile, AFileBeyondTheBoundIsRefused) {
+  const std::string items = lines({"H", "7", "0", "15"}) + fourteenNames();
+  const std::string atBound = items + std::string(kConfigFileMaxBytes - items.size(), ' ');
+  EXPECT_EQ(parseConfigFile(atBound).accountNames[13], "Name N");
+  try {
+    parseConfigFile(atBound + " ");
+    ADD_FAILURE() << "a file one byte past the bound was read";
+  } catch (const ErrorCondition& e) {
+    EXPECT_EQ(e.code(), ErrorCode::OutOfMemory);
+  }
+
+  testing::ProgramHarness h;
+  h.writeConfig();
+  {
+    // A gibibyte past the items, in no room on the disk.
+    const int fd = ::open((h.dir.path() / "MERIDUX.CFG").c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, off_t{1} << 30), 0);
+    ::close(fd);
+  }
+  EXPECT_FALSE(h.start("{Esc}x"));
+  EXPECT_EQ(h.io.line(1), "Out of memory (error 7) reading MERIDUX.CFG") << h.io.dump();
+  EXPECT_EQ(h.io.line(2), "Hit any key to return to system");
+  EXPECT_NE(h.exitStatus, 0);
 }
 
 TEST(ConfigFile, ApplyPutsTheItemsInTheirPlaces) {

@@ -9,8 +9,8 @@
 #include "menus/app_state.h"
 #include "menus/clock.h"
 #include "menus/hardcopy_mode.h"
+#include "menus/listing_state.h"
 #include "register/register.h"
-#include "reports/listing_state.h"
 
 namespace meridux {
 

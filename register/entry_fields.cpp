@@ -16,6 +16,16 @@ void cutToWidths(EntryFields& fields) {
   fields.subaccount.resize(1);
 }
 
+std::string typedAmount(std::string amount) {
+  const auto sign = amount.find_first_not_of(' ');
+  if (sign == std::string::npos || amount[sign] != '$') {
+    return amount;
+  }
+  const auto rest = amount.find_first_not_of(' ', sign + 1);
+  amount.erase(sign, rest == std::string::npos ? std::string::npos : rest - sign);
+  return amount;
+}
+
 EntryRecord buildRecord(const EntryFields& fields) {
   return buildRecord(fields.date, fields.number, fields.name, fields.account, fields.subaccount,
                      fields.amount);

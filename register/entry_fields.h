@@ -33,6 +33,11 @@ inline constexpr std::string_view kCannotSave = "Entry can't be saved with \" in
 // number and amount are left as typed.
 void cutToWidths(EntryFields& fields);
 
+// The amount as typed at "Amount $" or "AMOUNT", without a "$" at its start
+// (after any blanks) and the blanks right after it: the prompt shows the
+// sign, and kept it would make the amount read as 0.
+std::string typedAmount(std::string amount);
+
 EntryRecord buildRecord(const EntryFields& fields);
 
 }  // namespace meridux

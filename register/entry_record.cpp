@@ -1,6 +1,7 @@
 #include "register/entry_record.h"
 
 #include "console/number_text.h"
+#include "console/text_columns.h"
 
 namespace meridux {
 
@@ -40,14 +41,6 @@ std::string_view columns(std::string_view record, std::size_t first, std::size_t
 
 char column(std::string_view record, std::size_t n) {
   return record.size() >= n ? record[n - 1] : '\0';
-}
-
-std::string padRight(std::string_view text, std::size_t width) {
-  std::string out(text);
-  if (out.size() < width) {
-    out.append(width - out.size(), ' ');
-  }
-  return out;
 }
 
 }  // namespace
@@ -118,7 +111,7 @@ std::string recordLineText(std::string_view record) {
   return std::string(columns(record, 1, 40));
 }
 
-double dateSortKey(std::string_view record) {
+double dateSortKeyByRule(std::string_view record) {
   const double month = parseVal(columns(record, 1, 2));
   const auto dash = record.find('-');
   const std::size_t p = dash == std::string_view::npos ? 0 : dash + 1;

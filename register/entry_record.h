@@ -11,6 +11,9 @@ namespace meridux {
 // Every field is read out of the text each time it is needed.
 using EntryRecord = std::string;
 
+// The account codes A to N name the accounts that the summary totals.
+inline constexpr int kAccountCount = 14;
+
 // Codes above 96 lose 32, the keyboard's rule; for codes 128-255 only the
 // code page 437 small letters that have a capital there are changed.
 std::string upperCase(std::string_view text);
@@ -30,6 +33,25 @@ char recordAccount(std::string_view record);     // '\0' when the record is too 
 char recordSubaccount(std::string_view record);  // '\0' when the record is too short
 float recordAmount(std::string_view record);
 std::string recordLineText(std::string_view record);
-double dateSortKey(std::string_view record);
+// (month - 1) * 31 + day: the month from columns 1-2, the day from the two
+// characters after the first "-" of the record (columns 1-2 without one),
+// always worked out by that rule.
+double dateSortKeyByRule(std::string_view record);
+
+// The same key. Written MM-DD, as nearly every date is, the first dash is in
+// column 3 and the rule reads the two digits on either side of it: whole
+// numbers that need no parsing. Inline, because the sort works out two keys
+// at every one of its comparisons.
+inline double dateSortKey(std::string_view record) {
+  if (record.size() >= 5 && record[2] == '-') {
+    const auto digit = [&](std::size_t i) { return static_cast<unsigned>(record[i] - '0'); };
+    if (digit(0) <= 9 && digit(1) <= 9 && digit(3) <= 9 && digit(4) <= 9) {
+      const int month = static_cast<int>(digit(0) * 10 + digit(1));
+      const int day = static_cast<int>(digit(3) * 10 + digit(4));
+      return static_cast<double>((month - 1) * 31 + day);
+    }
+  }
+  return dateSortKeyByRule(record);
+}
 
 }  // namespace meridux

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
+#include <random>
 #include <string>
 #include <string_view>
 
@@ -181,6 +184,87 @@ TEST(EntryRecordTest, DateSortKey) {
   for (const Case& c : cases) {
     const EntryRecord r = buildRecord(c.date, "1", c.name, "A", "*", c.amount);
     EXPECT_EQ(dateSortKey(r), c.expected) << r;
+  }
+}
+
+// The key of the usual MM-DD date is read straight from its digits; it must
+// be the rule's key to the last bit, for any record text.
+::testing::AssertionResult keyAsTheRule(std::string_view record) {
+  const double key = dateSortKey(record);
+  const double rule = dateSortKeyByRule(record);
+  if (std::bit_cast<std::uint64_t>(key) != std::bit_cast<std::uint64_t>(rule)) {
+    return ::testing::AssertionFailure() << '"' << record << "\": " << key << " against " << rule;
+  }
+  return ::testing::AssertionSuccess();
+}
+
+TEST(EntryRecordTest, DateSortKeyOfEveryTwoDigitMonthAndDay) {
+  for (int month = 0; month <= 99; ++month) {
+    for (int day = 0; day <= 99; ++day) {
+      const std::string date = {
+          static_cast<char>('0' + month / 10), static_cast<char>('0' + month % 10), '-',
+          static_cast<char>('0' + day / 10), static_cast<char>('0' + day % 10)};
+      const double expected = (month - 1) * 31.0 + day;
+      // Dashes after the date do not move the day.
+      for (const EntryRecord& r : {buildRecord(date, "1", "SHOP", "A", "*", "1"),
+                                   buildRecord(date, "", "A-3 SHOP", "A", "*", "-9"), date}) {
+        ASSERT_EQ(dateSortKey(r), expected) << r;
+        ASSERT_TRUE(keyAsTheRule(r));
+      }
+    }
+  }
+}
+
+// Dates that look like MM-DD at a glance; the shortcut must leave each to
+// the rule.
+TEST(EntryRecordTest, DateSortKeyOfNearlyMmDdDates) {
+  struct Case {
+    std::string_view record;
+    double expected;
+  };
+  const Case cases[] = {
+      {"12-5  ", 346.0},  // the day is "5 "
+      {"12-0X", 341.0},   // "0X" reads as 0
+      {" 2-05", 36.0},    // month " 2"; the first dash is in column 3 still
+      {"12--5", 336.0},   // the day is "-5"
+      {"12-+5", 346.0},   // and here "+5"
+      {"1.-05", 5.0},     // month "1."
+      {"1E-05", 5.0},     // month "1E", an exponent without digits
+      {"&H-05", -26.0},   // month "&H", no hexadecimal digit
+      {"12-1E", 342.0},   // day "1E"
+      {"12-0", 341.0},    // the record ends after one day digit
+      {"12-", 341.0},     // and here before it
+      {"1:-05", 5.0},     // ":" just above "9"
+      {"1/-05", 5.0},     // "/" just below "0"
+      {"12=05", 353.0},   // no dash: the day is columns 1-2
+      {"12\xAD"
+       "05",
+       353.0},  // a byte whose low bits are those of "-"
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(dateSortKey(c.record), c.expected) << '"' << c.record << '"';
+    EXPECT_TRUE(keyAsTheRule(c.record));
+  }
+}
+
+TEST(EntryRecordTest, DateSortKeyOfRandomTexts) {
+  std::mt19937_64 random(0x64617465);
+  const auto below = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+  constexpr std::string_view kDateCharacters = "0123456789-- ./+E&H:\xB0";
+  constexpr std::string_view kAnyCharacters = "0123456789- .+-EDH&$,ABC\t\r\xB0\xFF";
+  for (int i = 0; i < 200'000; ++i) {
+    std::string record;
+    // Mostly MM-DD-like fronts, so that every near miss of the shortcut is met.
+    const std::size_t front = below(7);
+    for (std::size_t k = 0; k < front; ++k) {
+      const bool usual = below(4) != 0;
+      record += usual ? (k == 2 ? '-' : static_cast<char>('0' + below(10)))
+                      : kDateCharacters[below(kDateCharacters.size())];
+    }
+    for (std::size_t k = below(3) == 0 ? below(45) : 0; k > 0; --k) {
+      record += kAnyCharacters[below(kAnyCharacters.size())];
+    }
+    ASSERT_TRUE(keyAsTheRule(record));
   }
 }
 

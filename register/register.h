@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string>
+#include <utility>
 
 #include "register/entry_record.h"
 
@@ -13,10 +14,12 @@ inline constexpr int RegisterCapacity = 900;
 // count in use and the two numbering counters.
 class Register {
  public:
-  // Raises Subscript out of range outside 1 to RegisterCapacity.
-  const EntryRecord& record(int n) const;
+  // Raises Subscript out of range outside 1 to RegisterCapacity. Inline,
+  // because the sort reads two records and may exchange them at each of
+  // its comparisons.
+  const EntryRecord& record(int n) const { return entries_[slot(n)]; }
   void setRecord(int n, EntryRecord record);
-  void exchange(int a, int b);
+  void exchange(int a, int b) { std::swap(entries_[slot(a)], entries_[slot(b)]); }
 
   // Empties the register as start-up does.
   void reset();
@@ -27,7 +30,13 @@ class Register {
   float lastDepositNumber = 0.0f;
 
  private:
-  static std::size_t slot(int n);
+  static std::size_t slot(int n) {
+    if (n < 1 || n > RegisterCapacity) [[unlikely]] {
+      outOfRange();
+    }
+    return static_cast<std::size_t>(n - 1);
+  }
+  [[noreturn]] static void outOfRange();
   std::array<EntryRecord, RegisterCapacity> entries_{};
 };
 

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "menus/key_chooser.h"
-#include "register/entry_input.h"
+#include "register/commands/entry_input.h"
 
 namespace meridux {
 

@@ -5,8 +5,8 @@
 
 #include "menus/control.h"
 #include "menus/key_chooser.h"
+#include "menus/listing_engine.h"
 #include "register/entry_record.h"
-#include "reports/listing_engine.h"
 
 namespace meridux {
 
@@ -62,6 +62,34 @@ void writeSearchLine(Console& con, std::string_view name) {
   con.endLine();
 }
 
+// Goes through the register in its order: an entry is written once for each
+// test it passes, in the order of the tests, and the page is checked after
+// every entry.
+template <typename... Tests>
+void listEntries(Session& s, void (*print)(Session&, int), const Tests&... tests) {
+  for (int i = 1; i <= s.reg.count; ++i) {
+    const EntryRecord& record = s.reg.record(i);
+    ((tests(record) ? print(s, i) : void()), ...);
+    checkPage(s);
+  }
+}
+
+// The month and the date filter both run on every entry: in date mode a
+// month-0 entry whose date also matches is listed twice.
+template <typename Test>
+void listInPeriod(Session& s, void (*print)(Session&, int), const Test& test) {
+  listEntries(
+      s, print, [&](const EntryRecord& r) { return monthTest(s, r) && test(r); },
+      [&](const EntryRecord& r) { return dateTest(s, r) && test(r); });
+}
+
+// A listing's first screen: its title on a cleared screen.
+void showTitle(Console& con, std::string_view title) {
+  con.clear();
+  con.printText(title);
+  con.endLine();
+}
+
 [[noreturn]] void closeListing(Session& s) {
   printTotals(s);
   endListing(s);
@@ -72,10 +100,9 @@ void writeSearchLine(Console& con, std::string_view name) {
 void listByPeriod(Session& s) {
   Console& con = s.console;
   KeyChooser chooser(s);
-  con.clear();
-  con.printText("List items by period");
-  con.endLine();
+  showTitle(con, "List items by period");
   chooser.confirmAreYouSure();
+  s.printer.setJobTitle("Meridux list by period");
   chooser.askHardcopy();
 
   con.clear();
@@ -92,27 +119,15 @@ void listByPeriod(Session& s) {
   }
 
   con.clear();
-  for (int i = 1; i <= s.reg.count; ++i) {
-    const EntryRecord& record = s.reg.record(i);
-    // Both tests run on every entry: in date mode a month-0 entry whose
-    // date also matches is listed twice.
-    if (monthTest(s, record) && notBalanceTest(record)) {
-      printEntrySplit(s, i);
-    }
-    if (dateTest(s, record) && notBalanceTest(record)) {
-      printEntrySplit(s, i);
-    }
-    checkPage(s);
-  }
+  listInPeriod(s, printEntrySplit, notBalanceTest);
   closeListing(s);
 }
 
 void listByAccount(Session& s) {
   Console& con = s.console;
   KeyChooser chooser(s);
-  con.clear();
-  con.printText("Listing items by account");
-  con.endLine();
+  showTitle(con, "Listing items by account");
+  s.printer.setJobTitle("Meridux list by account");
   chooser.askHardcopy();
 
   con.printText("<A>ccount or <S>ubaccount");
@@ -135,12 +150,8 @@ void listByAccount(Session& s) {
     const std::string searched = upperCase(con.inputText("Which account"));
     con.clear();
     setTotalLabel(s, searched);
-    for (int i = 1; i <= s.reg.count; ++i) {
-      if (codeTest(selector, s.reg.record(i), searched)) {
-        printEntry(s, i);
-      }
-      checkPage(s);
-    }
+    listEntries(s, printEntry,
+                [&](const EntryRecord& r) { return codeTest(selector, r, searched); });
     closeListing(s);
   }
 
@@ -160,25 +171,16 @@ void listByAccount(Session& s) {
   const std::string searched = upperCase(con.inputText("Which account"));
   con.clear();
   setTotalLabel(s, searched);
-  for (int i = 1; i <= s.reg.count; ++i) {
-    const EntryRecord& record = s.reg.record(i);
-    if (monthTest(s, record) && codeTest(selector, record, searched)) {
-      printEntry(s, i);
-    }
-    if (dateTest(s, record) && codeTest(selector, record, searched)) {
-      printEntry(s, i);
-    }
-    checkPage(s);
-  }
+  listInPeriod(s, printEntry,
+               [&](const EntryRecord& r) { return codeTest(selector, r, searched); });
   closeListing(s);
 }
 
 void listByName(Session& s) {
   Console& con = s.console;
   KeyChooser chooser(s);
-  con.clear();
-  con.printText("List by name");
-  con.endLine();
+  showTitle(con, "List by name");
+  s.printer.setJobTitle("Meridux list by name");
   chooser.askHardcopy();
 
   con.printText("Search specific <M>onth, entire <F>ile, or <R>eturn to menu");
@@ -195,35 +197,24 @@ void listByName(Session& s) {
     con.endLine();
     const std::string searched = upperCase(con.inputText("Which name"));
     writeSearchLine(con, searched);
-    for (int i = 1; i <= s.reg.count; ++i) {
-      const EntryRecord& record = s.reg.record(i);
-      if (monthTest(s, record) && recordNameStartsWith(record, searched)) {
-        printEntry(s, i);
-      }
-      checkPage(s);
-    }
+    listEntries(s, printEntry, [&](const EntryRecord& r) {
+      return monthTest(s, r) && recordNameStartsWith(r, searched);
+    });
     closeListing(s);
   }
 
   con.endLine();
   const std::string searched = upperCase(con.inputText("Which name"));
   writeSearchLine(con, searched);
-  for (int i = 1; i <= s.reg.count; ++i) {
-    if (recordNameStartsWith(s.reg.record(i), searched)) {
-      printEntry(s, i);
-    }
-    checkPage(s);
-  }
+  listEntries(s, printEntry,
+              [&](const EntryRecord& r) { return recordNameStartsWith(r, searched); });
   closeListing(s);
 }
 
 void listAllEntries(Session& s) {
   Console& con = s.console;
   con.clear();
-  for (int i = 1; i <= s.reg.count; ++i) {
-    printEntry(s, i);
-    checkPage(s);
-  }
+  listEntries(s, printEntry, [](const EntryRecord&) { return true; });
   // The number typed here, normally nothing, is not used.
   con.inputNumber("<ENTER> to continue");
 }

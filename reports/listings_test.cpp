@@ -38,7 +38,7 @@ TEST_F(ListingsTest, PeriodAsksAreYouSureThenHardcopy) {
 }
 
 TEST_F(ListingsTest, PeriodAnsweredNoShowsTheMainMenuAtOnce) {
-  h.addEntries({entry("01-01", "", "Shop", "A", "", "1")});
+  h.addEntries({"01-01      SHOP                      A* 1"});
   EXPECT_EQ(run(listByPeriod, "n"), Ended::MainMenu);
   expectRows(1, {"List items by period", " Are you sure? (Y/n)", "No", ""});
   EXPECT_EQ(h.io.keys.pending(), 0u);
@@ -51,7 +51,7 @@ TEST_F(ListingsTest, PeriodMonthOutOfRangeIsAskedAgain) {
 }
 
 TEST_F(ListingsTest, PeriodMonthWithAFractionIsTaken) {
-  h.addEntries({entry("02-01", "", "Shop", "A", "", "1")});
+  h.addEntries({"02-01      SHOP                      A* 1"});
   EXPECT_EQ(run(listByPeriod, "ynm2.5{Enter}{Enter}"), Ended::MainMenu);
   EXPECT_EQ(s().listing.monthFilter, 2.5f);
   expectRows(1, {kDashes, totalLine("Debits  ", "         0.00")});
@@ -59,9 +59,12 @@ TEST_F(ListingsTest, PeriodMonthWithAFractionIsTaken) {
 
 TEST_F(ListingsTest, PeriodByMonthLeavesOutBalanceEntriesAndTotalsDepositsApart) {
   const std::vector<EntryRecord> entries = {
-      entry("01-03", "", "Early", "A", "", "10"),    entry("02-01", "", "Opening", "$", "", "600"),
-      entry("02-02", "#", "Pay", "D", "", "300"),    entry("02-03", "12", "Rent", "A", "", "25.50"),
-      entry("02-04", "13", "Food", "B", "X", "4.5"), entry("03-01", "", "Late", "A", "", "7"),
+      "01-03      EARLY                     A* 10",
+      "02-01      OPENING                   $* 600",
+      "02-02    # PAY                       D* 300",
+      "02-03   12 RENT                      A* 25.50",
+      "02-04   13 FOOD                      BX 4.5",
+      "03-01      LATE                      A* 7",
   };
   for (const bool copy : {false, true}) {
     SCOPED_TRACE(copy ? "printed copy" : "screen only");
@@ -100,11 +103,11 @@ TEST_F(ListingsTest, PeriodByDateAsksForTheDate) {
 
 TEST_F(ListingsTest, PeriodByDateListsAMonthZeroEntryTwice) {
   h.addEntries({
-      entry("00-05", "", "Both tests", "A", "", "10"),
-      entry("XMAS", "", "Month test only", "A", "", "20"),
-      entry("01-05", "", "Neither", "A", "", "40"),
-      entry("00-05", "", "Balance", "$", "", "600"),
-      entry("00-05", "#", "Deposit", "D", "", "5"),
+      "00-05      BOTH TESTS                A* 10",
+      "XMAS       MONTH TEST ONLY           A* 20",
+      "01-05      NEITHER                   A* 40",
+      "00-05      BALANCE                   $* 600",
+      "00-05    # DEPOSIT                   D* 5",
   });
   EXPECT_EQ(run(listByPeriod, "ynd00-05{Enter}{Enter}"), Ended::MainMenu);
   EXPECT_EQ(s().listing.monthFilter, 0.0f);
@@ -115,7 +118,7 @@ TEST_F(ListingsTest, PeriodByDateListsAMonthZeroEntryTwice) {
 }
 
 TEST_F(ListingsTest, PeriodDateComparesTheWholeStoredText) {
-  h.addEntries({entry("3-15", "", "Short date", "A", "", "1")});
+  h.addEntries({"3-15       SHORT DATE                A* 1"});
   EXPECT_EQ(run(listByPeriod, "ynd3-15{Enter}{Enter}"), Ended::MainMenu);
   expectRows(1, {kDashes, totalLine("Debits  ", "         0.00"), "", "", kPressEnter});
 }
@@ -145,7 +148,7 @@ TEST_F(ListingsTest, AccountQuestionsForADate) {
 }
 
 TEST_F(ListingsTest, AccountMonthOutOfRangeIsNotAskedAgain) {
-  h.addEntries({entry("01-01", "", "Shop", "A", "", "1")});
+  h.addEntries({"01-01      SHOP                      A* 1"});
   EXPECT_EQ(run(listByAccount, "namm13{Enter}"), Ended::KeysRanOut);
   expectRows(13, {"Your choice? -->M", "Month (1-12)? 13", "", "Which account?"});
   resetAsMenu();
@@ -161,11 +164,9 @@ TEST_F(ListingsTest, AccountReturnToMenu) {
 
 TEST_F(ListingsTest, AccountSearchesAndTheirLabels) {
   const std::vector<EntryRecord> entries = {
-      entry("01-01", "#", "Pay", "D", "", "100"),
-      entry("01-02", "", "Sub D", "A", "D", "5"),
-      entry("01-03", "", "Plain", "A", "", "7"),
-      entry("01-04", "", "Opening", "$", "", "600"),
-      entry("02-01", "", "Sub D again", "B", "d", "3"),
+      "01-01    # PAY                       D* 100", "01-02      SUB D                     AD 5",
+      "01-03      PLAIN                     A* 7",   "01-04      OPENING                   $* 600",
+      "02-01      SUB D AGAIN               BD 3",
   };
   struct Case {
     std::string keys;
@@ -209,8 +210,9 @@ TEST_F(ListingsTest, AccountSearchesAndTheirLabels) {
 }
 
 TEST_F(ListingsTest, AccountByDateListsAMonthZeroEntryTwice) {
-  h.addEntries({entry("00-05", "", "Twice", "A", "", "1"), entry("00-06", "", "Once", "A", "", "2"),
-                entry("00-05", "", "Other code", "B", "", "4")});
+  h.addEntries({"00-05      TWICE                     A* 1",
+                "00-06      ONCE                      A* 2",
+                "00-05      OTHER CODE                B* 4"});
   EXPECT_EQ(run(listByAccount, "namd00-05{Enter}a{Enter}{Enter}"), Ended::MainMenu);
   expectRows(1, {listed(rec(1), "         1.00"), listed(rec(1), "         1.00"),
                  listed(rec(2), "         2.00"), kDashes, totalLine("Debits  ", "         4.00")});
@@ -218,14 +220,12 @@ TEST_F(ListingsTest, AccountByDateListsAMonthZeroEntryTwice) {
 
 TEST_F(ListingsTest, TwentyFiveMatchingEntriesPauseAfterTheTwentyFirst) {
   for (int k = 1; k <= 25; ++k) {
-    h.addEntries({entry("01-01", std::to_string(k), "Match", "A", "", std::to_string(k))});
+    h.addEntries({"01-01" + item(k) + " MATCH                     A* " + std::to_string(k)});
     if (k % 3 == 0) {
-      h.addEntries({entry("01-01", "", "Other", "B", "", "1000")});
+      h.addEntries({"01-01      OTHER                     B* 1000"});
     }
   }
-  auto matching = [this](int k) {
-    return entry("01-01", std::to_string(k), "Match", "A", "", std::to_string(k)).substr(0, 40);
-  };
+  auto matching = [](int k) { return "01-01" + item(k) + " MATCH                     A* "; };
   EXPECT_EQ(run(listByAccount, "nafa{Enter}"), Ended::KeysRanOut);
   for (int k = 1; k <= 21; ++k) {
     EXPECT_EQ(h.io.text(k, 1, 40), matching(k)) << dump();
@@ -246,7 +246,7 @@ TEST_F(ListingsTest, TwentyFiveMatchingEntriesPauseAfterTheTwentyFirst) {
 TEST_F(ListingsTest, PrintedListingNeverPauses) {
   std::vector<EntryRecord> entries;
   for (int k = 1; k <= 30; ++k) {
-    entries.push_back(entry("01-01", std::to_string(k), "Match", "A", "", "2"));
+    entries.push_back("01-01" + item(k) + " MATCH                     A* 2");
   }
   h.addEntries(entries);
   EXPECT_EQ(run(listByAccount, "y{Enter}afa{Enter}{Enter}"), Ended::MainMenu);
@@ -284,10 +284,10 @@ TEST_F(ListingsTest, NameReturnToMenu) {
 
 TEST_F(ListingsTest, NameSearches) {
   const std::vector<EntryRecord> entries = {
-      entry("01-01", "", "Shop", "A", "", "10"),
-      entry("01-02", "", "Shoprite", "B", "", "5"),
-      entry("02-01", "", "My shop", "C", "", "7"),
-      entry("02-02", "#", "shop", "D", "", "100"),
+      "01-01      SHOP                      A* 10",
+      "01-02      SHOPRITE                  B* 5",
+      "02-01      MY SHOP                   C* 7",
+      "02-02    # SHOP                      D* 100",
   };
   struct Case {
     std::string keys;
@@ -328,7 +328,7 @@ TEST_F(ListingsTest, NameSearches) {
 
 TEST_F(ListingsTest, SearchingForIsNotPrinted) {
   h.addEntries(
-      {entry("01-01", "", "Shop", "A", "", "10"), entry("01-02", "", "Bank", "A", "", "1")});
+      {"01-01      SHOP                      A* 10", "01-02      BANK                      A* 1"});
   EXPECT_EQ(run(listByName, "y{Enter}fshop{Enter}{Enter}"), Ended::MainMenu);
   EXPECT_EQ(line(1), "Searching for SHOP");
   EXPECT_EQ(printed(), "\r\n\r\n\r\n" + listed(rec(1), "        10.00") + "\r\n" + kDashes +
@@ -340,7 +340,7 @@ TEST_F(ListingsTest, SearchingForIsNotPrinted) {
 TEST_F(ListingsTest, AllEntriesPauseAfterEachTwentyOne) {
   std::vector<EntryRecord> entries;
   for (int k = 1; k <= 50; ++k) {
-    entries.push_back(entry("04-01", std::to_string(k), "Entry", "A", "", "1"));
+    entries.push_back("04-01" + item(k) + " ENTRY                     A* 1");
   }
   h.addEntries(entries);
   EXPECT_EQ(run(listAllEntries, "c"), Ended::KeysRanOut);

@@ -53,14 +53,15 @@ inline std::string spaces(std::size_t n) {
   return std::string(n, ' ');
 }
 
-// A record as entry input stores it: an empty subaccount becomes "*".
-inline EntryRecord entry(std::string_view date,
-                         std::string_view number,
-                         std::string_view name,
-                         std::string_view account,
-                         std::string_view subaccount,
-                         std::string_view amount) {
-  return buildRecord(date, number, name, account, subaccount.empty() ? "*" : subaccount, amount);
+// The tests write each record as the register holds it, column by column:
+//   1-5 date, 6-10 item number (right-aligned), 11 blank, 12-36 name (25),
+//   37 blank, 38 account, 39 subaccount, 40 blank, 41- amount.
+//   "02-03   12 RENT                      A* 25.50"
+
+// An item number in columns 6-10, right-aligned.
+inline std::string item(int number) {
+  const std::string text = std::to_string(number);
+  return spaces(5 - text.size()) + text;
 }
 
 // The listing line of a record: its first 40 columns, then the amount as the

@@ -6,22 +6,11 @@
 
 #include "console/number_text.h"
 #include "menus/key_chooser.h"
-#include "register/entry_record.h"
+#include "register/account_totals.h"
 
 namespace meridux {
 
 namespace {
-
-constexpr char kDeposits = 'D';
-constexpr char kBalanceEntry = '$';
-
-bool isAccountCode(char code) {
-  return code >= 'A' && code <= 'N';
-}
-
-std::size_t accountIndex(char code) {
-  return static_cast<std::size_t>(code - 'A');
-}
 
 void writeAmountLine(TextDevice& out, std::string_view label, float amount) {
   out.tab(20);
@@ -42,55 +31,6 @@ void writeHeading(TextDevice& out, float monthFilter) {
     out.printText("File summary");
   }
   out.endLine();
-}
-
-// The thirteen totals other than D as one sum in extended precision, stored
-// in single precision. long double is the 80-bit x87 format on x86-64: the
-// partial sums keep a 64-bit significand and are rounded to single only once.
-float sumDebits(const AccountTotals& totals) {
-  long double sum = 0.0L;
-  for (char code = 'A'; code <= 'N'; ++code) {
-    if (code != kDeposits) {
-      sum += static_cast<long double>(totals[accountIndex(code)]);
-    }
-  }
-  return static_cast<float>(sum);
-}
-
-struct SummaryValues {
-  AccountTotals totals{};
-  float summaryBalance = 0.0f;
-};
-
-// Adds up the register for the month filter. A month summary stops at the
-// first entry of a later month: it relies on a register in date order.
-SummaryValues addUp(const Session& s) {
-  const float month = s.listing.monthFilter;
-  SummaryValues v;
-  for (int i = 1; i <= s.reg.count; ++i) {
-    const EntryRecord& record = s.reg.record(i);
-    float amount = 0.0f;
-    if (month <= 0.0f) {
-      amount = recordAmount(record);
-    } else if (recordMonth(record) == month) {
-      amount = recordAmount(record);
-    }
-    if (month > 0.0f && recordMonth(record) > month) {
-      break;
-    }
-    const char code = recordAccount(record);
-    if (isAccountCode(code)) {
-      float& total = v.totals[accountIndex(code)];
-      total = total + amount;
-      if (month == 0.0f) {
-        v.summaryBalance =
-            code == kDeposits ? v.summaryBalance + amount : v.summaryBalance - amount;
-      }
-    } else if (code == kBalanceEntry && month == 0.0f) {
-      v.summaryBalance = v.summaryBalance + amount;
-    }
-  }
-  return v;
 }
 
 }  // namespace
@@ -117,7 +57,7 @@ void printSummaryBlock(Session& s, const AccountTotals& totals, float summaryBal
       s.printer.endLine();
     }
     for (char code = 'A'; code <= 'N'; ++code) {
-      const float total = totals[accountIndex(code)];
+      const float total = totals[static_cast<std::size_t>(code - 'A')];
       writeAmountLine(con, s.accounts.name(code), total);
       if (paper) {
         writeAmountLine(s.printer, s.accounts.name(code), total);
@@ -161,12 +101,13 @@ void showSummary(Session& s) {
   con.printText("Summaries");
   con.endLine();
   con.endLine();
+  s.printer.setJobTitle("Meridux summary");
   KeyChooser(s).askHardcopy();
   // No range test: any month is taken.
   s.listing.monthFilter = con.inputNumber("Month (0 FOR FILE)");
   con.clear();
   printSummaryHeading(s);
-  const SummaryValues v = addUp(s);
+  const SummaryValues v = addUpSummary(s.reg, s.listing.monthFilter);
   printSummaryBlock(s, v.totals, v.summaryBalance);
 }
 

@@ -1,14 +1,9 @@
 #pragma once
 
-#include <array>
-
-#include "menus/account_names.h"
 #include "menus/session.h"
+#include "register/account_totals.h"
 
 namespace meridux {
-
-// One total for each account code A to N, in that order.
-using AccountTotals = std::array<float, kAccountCount>;
 
 // E: the fourteen account totals of one month or of the whole register, the
 // total debits and the checkbook balance, which becomes the stored balance.

@@ -28,9 +28,9 @@ class SummaryTest : public ReportTest {
  protected:
   // $ 600.00 and D 300.00 in month 1, A 200.00 in month 2, in date order.
   void addExample() {
-    h.addEntries({entry("01-01", "", "Opening balance", "$", "", "600.00"),
-                  entry("01-05", "#", "Salary", "D", "", "300.00"),
-                  entry("02-01", "101", "Rent", "A", "", "200.00")});
+    h.addEntries({"01-01      OPENING BALANCE           $* 600.00",
+                  "01-05    # SALARY                    D* 300.00",
+                  "02-01  101 RENT                      A* 200.00"});
   }
 
   // Rows `first` to first+13 hold the accounts A to N.
@@ -106,11 +106,11 @@ TEST_F(SummaryTest, MonthSummaryStoresABalanceOfZero) {
 }
 
 TEST_F(SummaryTest, MonthSummaryStopsAtTheFirstLaterMonth) {
-  h.addEntries({entry("01-01", "", "Earlier", "A", "", "5"),
-                entry("02-01", "", "Counted", "A", "", "10"),
-                entry("03-01", "", "Later", "A", "", "100"),
-                entry("02-02", "", "After the stop", "A", "", "1000"),
-                entry("02-03", "", "After the stop", "B", "", "7")});
+  h.addEntries({"01-01      EARLIER                   A* 5",
+                "02-01      COUNTED                   A* 10",
+                "03-01      LATER                     A* 100",
+                "02-02      AFTER THE STOP            A* 1000",
+                "02-03      AFTER THE STOP            B* 7"});
   EXPECT_EQ(run(showSummary, "n2{Enter}"), Ended::KeysRanOut);
   expectAccounts(4, amounts({{'A', "        10.00"}}));
   EXPECT_EQ(line(19), debitsLine("        10.00"));
@@ -118,14 +118,14 @@ TEST_F(SummaryTest, MonthSummaryStopsAtTheFirstLaterMonth) {
 
 TEST_F(SummaryTest, MonthSummaryDoesNotReadAmountsOfOtherMonths) {
   // An amount beyond single precision raises Overflow only when it is read.
-  h.addEntries(
-      {entry("01-01", "", "Huge", "A", "", "1E50"), entry("02-01", "", "Rent", "A", "", "3")});
+  h.addEntries({"01-01      HUGE                      A* 1E50",
+                "02-01      RENT                      A* 3"});
   EXPECT_EQ(run(showSummary, "n2{Enter}"), Ended::KeysRanOut);
   expectAccounts(4, amounts({{'A', "         3.00"}}));
 
   ProgramHarness fresh;
   fresh.prepareSession();
-  fresh.addEntries({entry("01-01", "", "Huge", "A", "", "1E50")});
+  fresh.addEntries({"01-01      HUGE                      A* 1E50"});
   fresh.io.keys.type("n0{Enter}");
   try {
     showSummary(fresh.session);
@@ -150,9 +150,9 @@ TEST_F(SummaryTest, NegativeMonthHasNoHeadingAndNoBalance) {
 }
 
 TEST_F(SummaryTest, CodesOutsideTheAccountsAddToNothing) {
-  h.addEntries({entry("01-01", "", "Blank code", " ", "", "50"),
-                entry("01-02", "", "Unknown code", "Z", "", "60"),
-                entry("01-03", "", "Small", "n", "", "1")});
+  h.addEntries({"01-01      BLANK CODE                 * 50",
+                "01-02      UNKNOWN CODE              Z* 60",
+                "01-03      SMALL                     N* 1"});
   EXPECT_EQ(run(showSummary, "n0{Enter}"), Ended::KeysRanOut);
   expectAccounts(4, amounts({{'N', "         1.00"}}));
   EXPECT_EQ(line(19), debitsLine("         1.00"));
@@ -164,10 +164,10 @@ TEST_F(SummaryTest, TotalDebitsIsOneExtendedSumRoundedOnce) {
   // 2^24 + 1 + 9.31E-10 lies just above the midpoint of two floats. Summed
   // in single (or in double, which drops the small part) it falls back to
   // 16,777,216; summed in extended precision it rounds up to 16,777,218.
-  h.addEntries({entry("01-01", "", "Big", "A", "", "16777216"),
-                entry("01-02", "", "One", "B", "", "1"),
-                entry("01-03", "", "Tiny", "C", "", "9.31E-10"),
-                entry("01-04", "", "Deposit", "D", "", "5")});
+  h.addEntries({"01-01      BIG                       A* 16777216",
+                "01-02      ONE                       B* 1",
+                "01-03      TINY                      C* 9.31E-10",
+                "01-04      DEPOSIT                   D* 5"});
   EXPECT_EQ(run(showSummary, "n0{Enter}"), Ended::KeysRanOut);
   EXPECT_EQ(line(4), accountLine('A', "16,777,216.00"));
   EXPECT_EQ(line(19), debitsLine("16,777,218.00"));

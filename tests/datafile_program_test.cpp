@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "datafile/register_file.h"
+#include "datafile/commands/register_file.h"
 #include "register/entry_record.h"
 #include "tests/support/program_harness.h"
 
@@ -202,6 +202,35 @@ TEST_F(DataFileProgramTest, AnEmptyAmountComesBackOneCharacterShorter) {
   h.session.reg.reset();
   ASSERT_TRUE(h.runMenu("bY1"));
   EXPECT_EQ(h.session.reg.record(1), record.substr(0, 39));
+}
+
+// A quoted item may run over two lines; the entry it gives holds CR LF, and
+// the register still saves, loads back the same and saves to the same bytes.
+TEST_F(DataFileProgramTest, AnEntryHoldingALineEndSavesAndComesBackWhole) {
+  const std::string spanning = "03-01       NOTE\r\nSECOND LINE    A* 5";
+  const std::string loaded = "03-01-2026\r\n 530 \r\n 101 \r\n 7 \r\n 3 \r\n" + kGrocery +
+                             "\r\n\"" + spanning + "\"\r\n" + kPaycheck + "\r\n";
+  h.dir.write("MAINACCT.HOM", loaded);
+  ASSERT_TRUE(h.runMenu("bY1"));
+  ASSERT_EQ(h.session.reg.count, 3) << dump();
+  ASSERT_EQ(h.session.reg.record(2), spanning);
+
+  ASSERT_TRUE(h.runMenu("cY2"));
+  ASSERT_TRUE(atMainMenu()) << dump();
+  EXPECT_EQ(statusLine(), "Status of current data in memory:  FILE SAVED");
+  const std::string saved = h.dir.read("ALTACCT.HOM");
+  EXPECT_EQ(saved, "01-15-1990" + loaded.substr(10));
+
+  h.session.reg.reset();
+  ASSERT_TRUE(h.runMenu("bY2"));
+  ASSERT_EQ(statusLine(), "Status of current data in memory:  FILE LOADED") << dump();
+  ASSERT_EQ(h.session.reg.count, 3);
+  EXPECT_EQ(h.session.reg.record(1), kGrocery);
+  EXPECT_EQ(h.session.reg.record(2), spanning);
+  EXPECT_EQ(h.session.reg.record(3), kPaycheck);
+  ASSERT_TRUE(h.runMenu("cY3"));
+  EXPECT_EQ(statusLine(), "Status of current data in memory:  FILE SAVED");
+  EXPECT_EQ(h.dir.read("EMERG.HOM"), saved);
 }
 
 TEST_F(DataFileProgramTest, TheListingThroughTheMenu) {

@@ -12,8 +12,8 @@
 #include "console/testing/captured_printer.h"
 #include "console/testing/scripted_keys.h"
 #include "datafile/posix_disk.h"
+#include "menus/main/start_up.h"
 #include "menus/session.h"
-#include "menus/start_up.h"
 #include "tests/support/program_harness.h"
 
 namespace meridux::testing {

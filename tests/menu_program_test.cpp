@@ -1,11 +1,13 @@
 // The whole program headless: start-up, the main menu and its own commands.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "menus/main/start_up.h"
 #include "tests/support/program_harness.h"
 
 namespace meridux {
@@ -139,10 +141,40 @@ TEST(StartUp, FatalReportsBeforeTheTrapIsArmed) {
     EXPECT_FALSE(h.start("{Esc}x")) << c.what;
     EXPECT_NE(h.exitStatus, 0) << c.what;
     EXPECT_NE(h.io.line(1).find(c.error), std::string::npos) << c.what << "\n" << h.io.dump();
-    EXPECT_EQ(h.io.line(2), "Hit any key to return to system") << c.what;
+    // A missing file has two lines of advice before the closing line.
+    EXPECT_EQ(h.io.line(c.config.empty() ? 4 : 2), "Hit any key to return to system") << c.what;
     EXPECT_EQ(h.io.dump().find("Your choice"), std::string::npos) << c.what;
     EXPECT_EQ(h.io.keys.pending(), 1u) << c.what;  // one key, any key, ends it
   }
+}
+
+// A first start without MERIDUX.CFG: the report says where the installed
+// sample is and how to put it in place.
+TEST(StartUp, AMissingConfigurationNamesTheInstalledSample) {
+  ProgramHarness h;
+  EXPECT_FALSE(h.start("q"));
+  const std::string sample = installedSampleConfiguration();
+  const std::string tail = "/share/meridux/MERIDUX.CFG";
+  ASSERT_GT(sample.size(), tail.size());
+  EXPECT_EQ(sample.substr(sample.size() - tail.size()), tail);
+  // The usual prefixes need no quoting in the cp line.
+  ASSERT_EQ(sample.find_first_of(" '\"$\\"), std::string::npos) << sample;
+  const std::vector<std::string> rows = {
+      "File not found (error 53) reading MERIDUX.CFG",
+      "A sample is installed as " + sample,
+      "Put it in this directory with:  cp " + sample + " .",
+      "Hit any key to return to system",
+  };
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_EQ(h.io.line(static_cast<int>(i) + 1), rows[i]) << h.io.dump();
+  }
+  EXPECT_EQ(h.exitStatus, 1);
+
+  // An unreadable file is no missing one: no advice to copy a sample over it.
+  ProgramHarness unreadable;
+  std::filesystem::create_directory(unreadable.dir.path() / "MERIDUX.CFG");
+  EXPECT_FALSE(unreadable.start("q"));
+  EXPECT_EQ(unreadable.io.line(2), "Hit any key to return to system") << unreadable.io.dump();
 }
 
 TEST(StartUp, ColoursInRangeStartEvenWithAHighlightOutOfRange) {

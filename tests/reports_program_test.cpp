@@ -134,6 +134,26 @@ TEST_F(ReportsProgramTest, OneJobPerPrintedCommand) {
   EXPECT_EQ(h.io.printerPort.jobs(), 2);
 }
 
+TEST_F(ReportsProgramTest, EachJobIsTitledWithTheCommandThatPrintedIt) {
+  const struct {
+    const char* keys;
+    const char* title;
+  } commands[] = {
+      {"gyy{Enter}m1{Enter}{Enter}", "Meridux list by period"},
+      {"hy{Enter}afa{Enter}{Enter}", "Meridux list by account"},
+      {"iy{Enter}fr{Enter}{Enter}", "Meridux list by name"},
+      {"ey{Enter}0{Enter}{Enter}", "Meridux summary"},
+  };
+  std::vector<std::string> titles;
+  for (const auto& c : commands) {
+    SCOPED_TRACE(c.keys);
+    ASSERT_TRUE(h.runMenu(c.keys));
+    ASSERT_TRUE(atMainMenu()) << dump();
+    titles.push_back(c.title);
+    EXPECT_EQ(h.io.printerPort.jobTitles(), titles);
+  }
+}
+
 TEST_F(ReportsProgramTest, ChartGoesOnIntoTheEntryScreenThenTheMenu) {
   ASSERT_TRUE(h.runMenu("kx"));
   EXPECT_EQ(line(1), "ENTRY #  4");

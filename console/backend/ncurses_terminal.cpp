@@ -16,7 +16,6 @@
 #include <cerrno>
 #include <clocale>
 #include <cstdlib>
-#include <cstring>
 #include <deque>
 #include <initializer_list>
 #include <optional>
@@ -29,6 +28,7 @@
 #include "console/backend/key_bindings.h"
 #include "console/backend/key_decoder.h"
 #include "console/backend/screen_signals.h"
+#include "console/backend/stop_signals.h"
 #include "console/backend/terminal_writer.h"
 #include "console/backend/terminfo.h"
 
@@ -36,164 +36,12 @@ namespace meridux {
 
 namespace {
 
-// What a fatal-signal handler needs, prepared while the terminal opens so that
-// the handler itself only calls write, tcsetattr and raise.
-struct FatalSignalRestore {
-  std::array<char, 256> bytes{};
-  volatile sig_atomic_t length = 0;
-  termios shellModes{};
-  bool haveShellModes = false;
-  int fd = STDOUT_FILENO;
-};
-FatalSignalRestore gRestore;
-
-// A fault cannot wait for the program's own flow: the terminal is restored in
-// the handler and the signal goes on at once.
-constexpr std::array<int, 2> kFatalSignals = {SIGSEGV, SIGABRT};
-// A request to stop (or the hang-up of the terminal) only leaves a mark; the
-// next wait for a key ends the program's flow, so that unsaved entries can
-// still be written before it ends.
-constexpr std::array<int, 3> kStopSignals = {SIGTERM, SIGHUP, SIGINT};
-
-constexpr std::size_t kHandledSignals = kFatalSignals.size() + kStopSignals.size() + 1;
-std::array<int, kHandledSignals> gHandled{};
-std::array<struct sigaction, kHandledSignals> gPreviousActions{};
-std::array<bool, kHandledSignals> gInstalled{};
-
-volatile sig_atomic_t gStopSignal = 0;
-// Written by the stop handler so that a wait in poll wakes at once, whenever
-// the signal comes.
-int gWakeRead = -1;
-volatile sig_atomic_t gWakeWrite = -1;
-
-std::size_t handledIndex(int signal) {
-  std::size_t i = 0;
-  while (i < gHandled.size() && gHandled[i] != signal) {
-    ++i;
-  }
-  return i;
-}
-
-extern "C" void restoreTerminalAndDie(int signal, siginfo_t* info, void*) {
-  if (gRestore.length > 0) {
-    const ssize_t ignored =
-        ::write(gRestore.fd, gRestore.bytes.data(), static_cast<std::size_t>(gRestore.length));
-    (void)ignored;
-  }
-  if (gRestore.haveShellModes) {
-    ::tcsetattr(gRestore.fd, TCSANOW, &gRestore.shellModes);
-  }
-  // Hand the signal on to what was there before (the default action, or a
-  // sanitizer's report).
-  const std::size_t i = handledIndex(signal);
-  if (i < gHandled.size()) {
-    ::sigaction(signal, &gPreviousActions[i], nullptr);
-  }
-  // A real fault happens again when the handler returns, now with the
-  // faulting instruction in view; a signal that was sent is sent again.
-  if (signal == SIGSEGV && info != nullptr && info->si_code > 0) {
-    return;
-  }
-  ::raise(signal);
-}
-
-extern "C" void noteStopSignal(int signal) {
-  const int saved = errno;
-  if (gStopSignal == 0) {
-    gStopSignal = signal;
-  }
-  const int fd = gWakeWrite;
-  if (fd >= 0) {
-    const char byte = 0;
-    const ssize_t ignored = ::write(fd, &byte, 1);
-    (void)ignored;
-  }
-  errno = saved;
-}
-
-// Writing to a terminal or pipe that has gone fails with EPIPE instead of
-// ending the program. A handler rather than SIG_IGN, so that the spooler the
-// program starts does not inherit an ignored SIGPIPE.
-extern "C" void ignoreBrokenPipe(int) {}
-
 void prepareFatalSignalRestore() {
   std::string exit;
   for (const char* name : {"sgr0", "cnorm", "rmkx", "rmcup"}) {
     appendWithoutPadding(exit, stringCapability(name));
   }
-  const std::size_t length = std::min(exit.size(), gRestore.bytes.size());
-  std::memcpy(gRestore.bytes.data(), exit.data(), length);
-  // Set last: a handler running meanwhile sees either nothing or all of it.
-  gRestore.length = static_cast<sig_atomic_t>(length);
-}
-
-bool installHandler(std::size_t i, int signal, struct sigaction action) {
-  gHandled[i] = signal;
-  struct sigaction current {};
-  sigaction(signal, nullptr, &current);
-  // An ignored signal (nohup) stays ignored.
-  if ((current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == SIG_IGN) {
-    return false;
-  }
-  sigemptyset(&action.sa_mask);
-  return sigaction(signal, &action, &gPreviousActions[i]) == 0;
-}
-
-void installSignalHandlers() {
-  std::size_t i = 0;
-  for (int signal : kFatalSignals) {
-    struct sigaction action {};
-    action.sa_sigaction = restoreTerminalAndDie;
-    action.sa_flags = SA_SIGINFO | SA_NODEFER;
-    gInstalled[i] = installHandler(i, signal, action);
-    ++i;
-  }
-  for (int signal : kStopSignals) {
-    struct sigaction action {};
-    action.sa_handler = noteStopSignal;
-    action.sa_flags = SA_RESTART;
-    gInstalled[i] = installHandler(i, signal, action);
-    ++i;
-  }
-  struct sigaction action {};
-  action.sa_handler = ignoreBrokenPipe;
-  action.sa_flags = SA_RESTART;
-  gInstalled[i] = installHandler(i, SIGPIPE, action);
-}
-
-void removeSignalHandlers() {
-  for (std::size_t i = 0; i < gHandled.size(); ++i) {
-    if (gInstalled[i]) {
-      sigaction(gHandled[i], &gPreviousActions[i], nullptr);
-      gInstalled[i] = false;
-    }
-  }
-  gRestore.length = 0;
-}
-
-void openWakePipe() {
-  int fds[2];
-  if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
-    gWakeRead = fds[0];
-    gWakeWrite = fds[1];
-  }
-}
-
-void closeWakePipe() {
-  const int write = gWakeWrite;
-  gWakeWrite = -1;
-  for (int fd : {gWakeRead, write}) {
-    if (fd >= 0) {
-      ::close(fd);
-    }
-  }
-  gWakeRead = -1;
-}
-
-void drainWakePipe() {
-  char buffer[64];
-  while (gWakeRead >= 0 && ::read(gWakeRead, buffer, sizeof buffer) > 0) {
-  }
+  setFaultRestoreBytes(exit);
 }
 
 // Whether the terminal the screen is drawn on has gone: hung up, or the
@@ -218,22 +66,7 @@ void silenceOutput() {
     ::dup2(null, STDOUT_FILENO);
     ::close(null);
   }
-  gRestore.haveShellModes = false;
-}
-
-// Ends the process by the stop signal that came, with its default action, as
-// it would have ended had it not waited for its own flow to unwind.
-[[noreturn]] void endByStopSignal(int signal) {
-  struct sigaction action {};
-  action.sa_handler = SIG_DFL;
-  sigemptyset(&action.sa_mask);
-  sigaction(signal, &action, nullptr);
-  sigset_t only;
-  sigemptyset(&only);
-  sigaddset(&only, signal);
-  sigprocmask(SIG_UNBLOCK, &only, nullptr);
-  ::raise(signal);
-  std::_Exit(128 + signal);
+  forgetTerminalModes();
 }
 
 // The screen is written in UTF-8, and ncursesw reads typed characters by the
@@ -298,6 +131,9 @@ struct NcursesTerminal::Impl {
   bool pending = false;   // shown since the last drawing went out
   bool silenced = false;  // the terminal's output has gone: nothing is drawn
   int emptyReads = 0;     // readable input that gave nothing, in a row
+  std::string farewell;
+  termios shellModes{};
+  bool haveShellModes = false;
 
   void open();
   void present();
@@ -327,8 +163,8 @@ void NcursesTerminal::Impl::open() {
   writer.emplace(terminalCapabilities(), rows, columns);
   prepareFatalSignalRestore();
   termios programModes{};
-  if (gRestore.haveShellModes && tcgetattr(gRestore.fd, &programModes) == 0) {
-    screenSignals->prepareSuspension(gRestore.fd, gRestore.shellModes, programModes,
+  if (haveShellModes && tcgetattr(STDOUT_FILENO, &programModes) == 0) {
+    screenSignals->prepareSuspension(STDOUT_FILENO, shellModes, programModes,
                                      capabilities({"sgr0", "cnorm", "rmkx", "rmcup"}),
                                      capabilities({"smcup", "smkx", "cnorm"}));
   }
@@ -396,7 +232,8 @@ bool NcursesTerminal::Impl::takeInput() {
 // long as it takes, or not at all), and takes one input if it came; true
 // then. Input that is readable yet yields nothing is the end of the terminal.
 bool NcursesTerminal::Impl::waitForInput(bool block) {
-  std::array<pollfd, 3> fds = {pollfd{STDIN_FILENO, POLLIN, 0}, pollfd{gWakeRead, POLLIN, 0},
+  std::array<pollfd, 3> fds = {pollfd{STDIN_FILENO, POLLIN, 0},
+                               pollfd{stopWakeDescriptor(), POLLIN, 0},
                                pollfd{screenSignals->wakeDescriptor(), POLLIN, 0}};
   const int ready = poll(fds.data(), fds.size(), block ? -1 : 0);
   if (ready < 0) {
@@ -405,7 +242,7 @@ bool NcursesTerminal::Impl::waitForInput(bool block) {
     return false;
   }
   if (fds[1].revents != 0) {
-    drainWakePipe();
+    drainStopWake();
   }
   if (ready == 0 || fds[0].revents == 0) {
     return false;
@@ -435,12 +272,10 @@ NcursesTerminal::NcursesTerminal() : impl_(std::make_unique<Impl>()) {
     throw std::runtime_error(problem);
   }
   chooseLocale();
-  gRestore.haveShellModes = tcgetattr(gRestore.fd, &gRestore.shellModes) == 0;
+  impl_->haveShellModes = tcgetattr(STDOUT_FILENO, &impl_->shellModes) == 0;
   // Before curses starts: curses puts its own SIGTERM and SIGINT handlers only
   // where none is set, and those end the program at once.
-  gStopSignal = 0;
-  openWakePipe();
-  installSignalHandlers();
+  installSignalHandlers(STDOUT_FILENO);
   impl_->screenSignals.emplace();
   // The screen is 80x25 whatever LINES and COLUMNS say; the terminal's own
   // size only decides what is seen of it.
@@ -450,7 +285,6 @@ NcursesTerminal::NcursesTerminal() : impl_(std::make_unique<Impl>()) {
   if (impl_->terminal == nullptr) {
     impl_->screenSignals.reset();
     removeSignalHandlers();
-    closeWakePipe();
     throw std::runtime_error("cannot open the terminal");
   }
   try {
@@ -460,7 +294,6 @@ NcursesTerminal::NcursesTerminal() : impl_(std::make_unique<Impl>()) {
     delscreen(impl_->terminal);
     impl_->screenSignals.reset();
     removeSignalHandlers();
-    closeWakePipe();
     throw;
   }
 }
@@ -476,14 +309,25 @@ NcursesTerminal::~NcursesTerminal() {
   }
   endwin();
   impl_->screenSignals.reset();
-  removeSignalHandlers();
+  const int signal = removeSignalHandlers();
   if (impl_->input != nullptr) {
     delwin(impl_->input);
   }
   delscreen(impl_->terminal);
-  closeWakePipe();
-  if (const int signal = gStopSignal; signal != 0) {
-    gStopSignal = 0;
+  if (!impl_->farewell.empty()) {
+    // Standard error may be a pipe no one reads any more: that must not end
+    // the program by another signal than the one that came.
+    struct sigaction ignore {};
+    struct sigaction before {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, &before);
+    const std::string line = impl_->farewell + "\n";
+    const ssize_t ignored = ::write(STDERR_FILENO, line.data(), line.size());
+    (void)ignored;
+    sigaction(SIGPIPE, &before, nullptr);
+  }
+  if (signal != 0) {
     endByStopSignal(signal);
   }
 }
@@ -501,6 +345,10 @@ void NcursesTerminal::present() {
   impl_->present();
 }
 
+void NcursesTerminal::setFarewell(std::string line) {
+  impl_->farewell = std::move(line);
+}
+
 void NcursesTerminal::beep() {
   if (!impl_->silenced) {
     impl_->writer->ringBell();
@@ -512,7 +360,7 @@ std::string NcursesTerminal::readKey(bool wait) {
   for (;;) {
     // A stop ends the flow before keys typed ahead: they would start work
     // that the stop is meant to cut short.
-    if (gStopSignal != 0) {
+    if (stopSignal() != 0) {
       impl_->end();
     }
     if (!impl_->keys.empty()) {
@@ -536,7 +384,7 @@ std::string NcursesTerminal::readKey(bool wait) {
     // Even a look that does not wait checks for the end of the terminal and
     // for a stop, so that a loop of looks cannot spin on either for ever.
     const bool took = impl_->waitForInput(wait);
-    if (!wait && !took && !impl_->gone && gStopSignal == 0) {
+    if (!wait && !took && !impl_->gone && stopSignal() == 0) {
       return {};
     }
   }

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/error_code.h"
 #include "console/ports.h"
@@ -24,8 +25,11 @@ class CapturedPrinter : public PrinterPort {
     if (bytes_.size() != jobStart_) {
       ++jobs_;
       jobStart_ = bytes_.size();
+      titles_.push_back(title_);
     }
+    title_.clear();
   }
+  void setJobTitle(std::string_view title) override { title_ = title; }
 
   void failFromWrite(int n, ErrorCode code) {
     failAt_ = n;
@@ -36,9 +40,13 @@ class CapturedPrinter : public PrinterPort {
   int writes() const { return writes_; }
   // Printed copies closed so far.
   int jobs() const { return jobs_; }
+  // The title of each closed copy, in order; empty where none was given.
+  const std::vector<std::string>& jobTitles() const { return titles_; }
 
  private:
   std::string bytes_;
+  std::string title_;
+  std::vector<std::string> titles_;
   std::size_t jobStart_ = 0;
   int writes_ = 0;
   int jobs_ = 0;

@@ -1,32 +1,21 @@
 // Start-up, the main menu and exit on the real program in a tmux pane.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <ctime>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 
+#include "tests/e2e/pane_test.h"
 #include "tests/e2e/tmux_session.h"
 
 namespace meridux::e2e {
 namespace {
-
-namespace fs = std::filesystem;
 
 const char* const kMenuChoice = "Your choice? -->";
 // Palette numbers as the terminal reports them (curses order).
 constexpr int kBlue = 4;
 constexpr int kYellow = 11;
 constexpr int kBrightWhite = 15;
-
-std::string trimRight(std::string text) {
-  while (!text.empty() && text.back() == ' ') {
-    text.pop_back();
-  }
-  return text;
-}
 
 std::string todayMmDdYyyy() {
   const std::time_t now = std::time(nullptr);
@@ -37,49 +26,20 @@ std::string todayMmDdYyyy() {
   return text;
 }
 
-class MenuE2E : public ::testing::Test {
+class MenuE2E : public PaneTest {
  protected:
-  void SetUp() override {
-    const char* binary = std::getenv("MERIDUX_BINARY");
-    if (binary == nullptr || !fs::exists(binary)) {
-      GTEST_SKIP() << "MERIDUX_BINARY does not name the program";
-    }
-    if (!TmuxSession::available()) {
-      GTEST_SKIP() << "no tmux";
-    }
-    binary_ = binary;
-    char dir[] = "/tmp/meridux-menu-e2e-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    dir_ = dir;
-  }
+  MenuE2E() : PaneTest("MERIDUX_BINARY", "meridux-menu-e2e") {}
 
-  void TearDown() override {
-    tmux_.reset();
-    if (!dir_.empty()) {
-      fs::remove_all(dir_);
-    }
-  }
-
-  void writeConfig() const {
-    std::string config = "Menu e2e\r\n14\r\n1\r\n15\r\n";
-    for (char c = 'A'; c <= 'N'; ++c) {
-      config += std::string("Account ") + c + "\r\n";
-    }
-    std::ofstream(dir_ / "MERIDUX.CFG", std::ios::binary) << config;
-  }
+  void writeConfig() const { PaneTest::writeConfig("Menu e2e", 14, 1, 15); }
 
   void start() {
     TmuxSession::Options options;
-    options.command = "exec '" + binary_ + "'";
+    options.command = "exec '" + program_ + "'";
     options.workingDirectory = dir_.string();
     tmux_ = std::make_unique<TmuxSession>(options);
   }
 
   std::string row(int n) const { return trimRight(tmux_->rows()[static_cast<std::size_t>(n - 1)]); }
-
-  std::string binary_;
-  fs::path dir_;
-  std::unique_ptr<TmuxSession> tmux_;
 };
 
 TEST_F(MenuE2E, EnterAtTheDatePromptShowsTodayOnTheMenuAndXEnds) {

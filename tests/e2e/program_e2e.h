@@ -11,41 +11,24 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "tests/e2e/pane_test.h"
 #include "tests/e2e/tmux_session.h"
 
 namespace meridux::e2e {
 
-namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 inline constexpr std::string_view kChoicePrompt = "Your choice? -->";
 inline constexpr std::string_view kDatePrompt = "clock/calendar card. ? ";
 // The system date typed at start-up, which a save writes as the file date.
 inline constexpr std::string_view kSystemDate = "01-15-1990";
-
-inline std::string readFileBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
-
-inline std::string trimRight(std::string text) {
-  while (!text.empty() && text.back() == ' ') {
-    text.pop_back();
-  }
-  return text;
-}
 
 // One thing to type once the screen is ready for it: the cursor stands right
 // after a prompt that begins its row, or at the start of the row below a
@@ -122,39 +105,23 @@ inline std::string keysOf(const std::vector<Step>& steps) {
   return keys;
 }
 
-class ProgramE2E : public ::testing::Test {
+class ProgramE2E : public PaneTest {
  protected:
-  void SetUp() override {
-    const char* binary = std::getenv("MERIDUX_BINARY");
-    if (binary == nullptr || !fs::exists(binary)) {
-      GTEST_SKIP() << "MERIDUX_BINARY does not name the program";
-    }
-    if (!TmuxSession::available()) {
-      GTEST_SKIP() << "no tmux";
-    }
-    binary_ = binary;
-    char dir[] = "/tmp/meridux-program-e2e-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    dir_ = dir;
-    std::string config = "Program e2e\r\n7\r\n0\r\n15\r\n";
-    for (char c = 'A'; c <= 'N'; ++c) {
-      config += std::string("Account ") + c + "\r\n";
-    }
-    std::ofstream(dir_ / "MERIDUX.CFG", std::ios::binary) << config;
-  }
+  ProgramE2E() : PaneTest("MERIDUX_BINARY", "meridux-program-e2e") {}
+
+  void prepare() override { writeConfig("Program e2e", 7, 0, 15); }
 
   void TearDown() override {
     keys_.reset();
-    tmux_.reset();
-    if (!dir_.empty()) {
-      fs::remove_all(dir_);
-    }
+    PaneTest::TearDown();
   }
 
   struct Launch {
     std::vector<std::pair<std::string, std::string>> environment{{"LANG", "C.UTF-8"},
                                                                  {"LC_ALL", "C.UTF-8"}};
     std::string redirection;   // appended to the command, e.g. " </dev/null"
+    std::string before;        // shell commands run first, e.g. "ulimit -f 4; "
+    std::string runner;        // a program that runs the program, e.g. "setpriv ... "
     std::string terminalType;  // TERM for the program; empty: tmux's own
     int width = 80;
     int height = 25;
@@ -166,7 +133,8 @@ class ProgramE2E : public ::testing::Test {
     // tmux sets TERM itself after the pane's environment.
     const std::string type =
         launch.terminalType.empty() ? std::string() : "TERM='" + launch.terminalType + "' ";
-    options.command = type + "exec '" + binary_ + "'" + launch.redirection;
+    options.command =
+        launch.before + type + "exec " + launch.runner + "'" + program_ + "'" + launch.redirection;
     options.workingDirectory = dir_.string();
     options.environment = launch.environment;
     options.width = launch.width;
@@ -263,9 +231,6 @@ class ProgramE2E : public ::testing::Test {
     return all;
   }
 
-  std::string binary_;
-  fs::path dir_;
-  std::unique_ptr<TmuxSession> tmux_;
   std::unique_ptr<InputTerminal> keys_;
 };
 

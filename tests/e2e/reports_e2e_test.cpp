@@ -2,20 +2,18 @@
 // `lp` first on PATH that keeps each job it is given in a file.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/e2e/pane_test.h"
 #include "tests/e2e/tmux_session.h"
 
 namespace meridux::e2e {
 namespace {
 
-namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 const char* const kMenuChoice = "Your choice? -->";
@@ -25,33 +23,12 @@ std::string spaces(std::size_t n) {
   return std::string(n, ' ');
 }
 
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
-
-std::string trimRight(std::string text) {
-  while (!text.empty() && text.back() == ' ') {
-    text.pop_back();
-  }
-  return text;
-}
-
-class ReportsE2E : public ::testing::Test {
+class ReportsE2E : public PaneTest {
  protected:
-  void SetUp() override {
-    const char* binary = std::getenv("MERIDUX_BINARY");
-    if (binary == nullptr || !fs::exists(binary)) {
-      GTEST_SKIP() << "MERIDUX_BINARY does not name the program";
-    }
-    if (!TmuxSession::available()) {
-      GTEST_SKIP() << "no tmux";
-    }
-    char dir[] = "/tmp/meridux-reports-e2e-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    dir_ = dir;
+  ReportsE2E() : PaneTest("MERIDUX_BINARY", "meridux-reports-e2e") {}
+
+  // The fake spooler and the configuration, then the program started.
+  void prepare() override {
     fs::create_directory(dir_ / "bin");
     fs::create_directory(dir_ / "jobs");
     // Each job it is handed goes to the next free file job0, job1, ...
@@ -61,25 +38,14 @@ class ReportsE2E : public ::testing::Test {
                       << "while [ -e '" << jobs << "/job'$i ]; do i=$((i+1)); done\n"
                       << "cat > '" << jobs << "/job'$i\n";
     fs::permissions(lp, fs::perms::owner_all);
-    std::string config = "Reports e2e\r\n7\r\n0\r\n15\r\n";
-    for (char c = 'A'; c <= 'N'; ++c) {
-      config += std::string("Account ") + c + "\r\n";
-    }
-    std::ofstream(dir_ / "MERIDUX.CFG", std::ios::binary) << config;
+    writeConfig("Reports e2e", 7, 0, 15);
 
     TmuxSession::Options options;
     // On the command line, so that no start-up file of the shell can put
     // another PATH in front.
-    options.command = "PATH='" + (dir_ / "bin").string() + "':\"$PATH\" exec '" + binary + "'";
+    options.command = "PATH='" + (dir_ / "bin").string() + "':\"$PATH\" exec '" + program_ + "'";
     options.workingDirectory = dir_.string();
     tmux_ = std::make_unique<TmuxSession>(options);
-  }
-
-  void TearDown() override {
-    tmux_.reset();
-    if (!dir_.empty()) {
-      fs::remove_all(dir_);
-    }
   }
 
   // Types the text and ENTER, then waits until the next screen's text shows.
@@ -102,9 +68,6 @@ class ReportsE2E : public ::testing::Test {
     }
     return all;
   }
-
-  fs::path dir_;
-  std::unique_ptr<TmuxSession> tmux_;
 };
 
 TEST_F(ReportsE2E, PrintedListingAndSummaryReachTheSpooler) {
@@ -142,8 +105,9 @@ TEST_F(ReportsE2E, PrintedListingAndSummaryReachTheSpooler) {
   answer("", kMenuChoice);
   // The menu closes the copy: one job with exactly the listed lines.
   ASSERT_TRUE(tmux_->waitFor([&] { return jobs().size() == 1; })) << tmux_->capture();
-  EXPECT_EQ(readFile(jobs()[0]), "\r\n\r\n\r\n" + rent + "\r\n" + spaces(40) + "-------------\r\n" +
-                                     spaces(32) + "Debits         200.00\r\n\r\n");
+  EXPECT_EQ(readFileBytes(jobs()[0]), "\r\n\r\n\r\n" + rent + "\r\n" + spaces(40) +
+                                          "-------------\r\n" + spaces(32) +
+                                          "Debits         200.00\r\n\r\n");
 
   // E, printed: the file summary, whose balance the menu then shows.
   key("e", "Hardcopy needed? (Y,n)");
@@ -167,7 +131,7 @@ TEST_F(ReportsE2E, PrintedListingAndSummaryReachTheSpooler) {
   }
   summary += "\r\n" + spaces(19) + "Total debits   " + spaces(8) + "       200.00\r\n" +
              spaces(19) + "Checkbook bal  " + spaces(8) + "       100.00\r\n\r\n\r\n";
-  EXPECT_EQ(readFile(jobs()[1]), summary);
+  EXPECT_EQ(readFileBytes(jobs()[1]), summary);
 }
 
 }  // namespace

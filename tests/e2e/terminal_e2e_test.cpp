@@ -10,12 +10,12 @@
 #include <thread>
 #include <vector>
 
+#include "tests/e2e/pane_test.h"
 #include "tests/e2e/tmux_session.h"
 
 namespace meridux::e2e {
 namespace {
 
-namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 // Palette numbers as the terminal reports them (curses order: red is 1, blue 4).
@@ -38,20 +38,6 @@ std::string repeat(int count, const std::string& text) {
   return out;
 }
 
-std::string trimRight(std::string text) {
-  while (!text.empty() && text.back() == ' ') {
-    text.pop_back();
-  }
-  return text;
-}
-
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // The rows of the text area that hold something, in order.
 std::vector<std::string> filledRows(const TmuxSession& tmux) {
   std::vector<std::string> rows;
@@ -68,44 +54,22 @@ std::string lastFilledRow(const TmuxSession& tmux) {
   return rows.empty() ? std::string() : rows.back();
 }
 
-class TerminalE2E : public ::testing::Test {
+class TerminalE2E : public PaneTest {
  protected:
-  void SetUp() override {
-    const char* demo = std::getenv("MERIDUX_CONSOLE_DEMO");
-    if (demo == nullptr || !fs::exists(demo)) {
-      GTEST_SKIP() << "MERIDUX_CONSOLE_DEMO does not name the console demo";
-    }
-    if (!TmuxSession::available()) {
-      GTEST_SKIP() << "no tmux";
-    }
-    demo_ = demo;
-    char dir[] = "/tmp/meridux-e2e-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    dir_ = dir;
-  }
-  void TearDown() override {
-    session_.reset();
-    if (!dir_.empty()) {
-      fs::remove_all(dir_);
-    }
-  }
+  TerminalE2E() : PaneTest("MERIDUX_CONSOLE_DEMO", "meridux-e2e") {}
 
   TmuxSession& start(const std::string& command) {
     TmuxSession::Options options;
     options.command = command;
     options.workingDirectory = dir_.string();
-    session_ = std::make_unique<TmuxSession>(options);
-    return *session_;
+    tmux_ = std::make_unique<TmuxSession>(options);
+    return *tmux_;
   }
   TmuxSession& startDemo() {
-    TmuxSession& tmux = start("exec '" + demo_ + "'");
+    TmuxSession& tmux = start("exec '" + program_ + "'");
     EXPECT_TRUE(tmux.waitFor(kReady)) << tmux.capture();
     return tmux;
   }
-
-  std::string demo_;
-  fs::path dir_;
-  std::unique_ptr<TmuxSession> session_;
 };
 
 TEST_F(TerminalE2E, ScreenShowsGlyphsColoursAndCursor) {
@@ -266,7 +230,7 @@ TEST_F(TerminalE2E, EndOfInputEndsTheProgramInsteadOfSpinning) {
   for (const char* mode : {"", " inkey"}) {
     SCOPED_TRACE(mode);
     InputTerminal input;
-    TmuxSession& tmux = start("exec '" + demo_ + "'" + mode + " <" + input.path());
+    TmuxSession& tmux = start("exec '" + program_ + "'" + mode + " <" + input.path());
     ASSERT_TRUE(tmux.waitFor(kReady)) << tmux.capture();
     input.write("a");
     ASSERT_TRUE(tmux.waitFor("KEY 97")) << tmux.capture();
@@ -277,7 +241,7 @@ TEST_F(TerminalE2E, EndOfInputEndsTheProgramInsteadOfSpinning) {
 }
 
 TEST_F(TerminalE2E, LookingWithoutWaitingGetsTheKeys) {
-  TmuxSession& tmux = start("exec '" + demo_ + "' inkey");
+  TmuxSession& tmux = start("exec '" + program_ + "' inkey");
   ASSERT_TRUE(tmux.waitFor(kReady));
   tmux.sendKeys({"F1", "x"});
   EXPECT_TRUE(tmux.waitFor([&] {
@@ -295,7 +259,7 @@ TEST_F(TerminalE2E, WaitingForAKeyUsesNoCpu) {
   TmuxSession& tmux = startDemo();
   const fs::path stat = "/proc/" + std::to_string(tmux.pid()) + "/stat";
   const auto ticks = [&] {
-    std::istringstream in(readFile(stat));
+    std::istringstream in(readFileBytes(stat));
     std::string field;
     long total = 0;
     for (int i = 1; i <= 15 && in >> field; ++i) {
@@ -319,7 +283,7 @@ TEST_F(TerminalE2E, WaitingForAKeyNeverWakesTheProgram) {
   TmuxSession& tmux = startDemo();
   const fs::path status = "/proc/" + std::to_string(tmux.pid()) + "/status";
   const auto wakeUps = [&] {
-    std::istringstream in(readFile(status));
+    std::istringstream in(readFileBytes(status));
     for (std::string line; std::getline(in, line);) {
       if (line.rfind("voluntary_ctxt_switches:", 0) == 0) {
         return std::stol(line.substr(line.find(':') + 1));
@@ -342,14 +306,14 @@ TEST_F(TerminalE2E, WaitingForAKeyNeverWakesTheProgram) {
 TEST_F(TerminalE2E, SuspensionGivesTheTerminalBackAndContinuingRepaintsIt) {
   TmuxSession& tmux = start("exec bash --norc --noprofile -i");
   ASSERT_TRUE(tmux.waitFor([&] { return !lastFilledRow(tmux).empty(); })) << tmux.capture();
-  tmux.sendText("sh -c 'echo $$ > pid; exec \"$0\"' '" + demo_ + "'");
+  tmux.sendText("sh -c 'echo $$ > pid; exec \"$0\"' '" + program_ + "'");
   tmux.sendKeys({"Enter"});
   ASSERT_TRUE(tmux.waitFor(kReady)) << tmux.capture();
   tmux.sendKeys({"w"});
   ASSERT_TRUE(tmux.waitFor(repeat(80, "=")));
   const auto before = tmux.cells();
   const auto cursor = tmux.cursor();
-  const int pid = std::stoi(readFile(dir_ / "pid"));
+  const int pid = std::stoi(readFileBytes(dir_ / "pid"));
 
   ASSERT_EQ(kill(pid, SIGTSTP), 0);
   EXPECT_TRUE(tmux.waitFor([&] { return tmux.format("#{alternate_on}") == "0"; }))
@@ -379,21 +343,21 @@ TEST_F(TerminalE2E, FatalSignalRestoresTheTerminal) {
     for (const char* name : {"before", "after", "pid", "status"}) {
       fs::remove(dir_ / name);
     }
-    TmuxSession& tmux = start("stty -g > before; sh -c 'echo $$ > pid; exec \"$0\"' '" + demo_ +
+    TmuxSession& tmux = start("stty -g > before; sh -c 'echo $$ > pid; exec \"$0\"' '" + program_ +
                               "'; echo $? > status; stty -g > after");
     ASSERT_TRUE(tmux.waitFor(kReady)) << tmux.capture();
     EXPECT_EQ(tmux.format("#{alternate_on}"), "1");
     if (c.fault) {
       tmux.sendKeys({"!"});
     } else {
-      ASSERT_EQ(kill(std::stoi(readFile(dir_ / "pid")), c.signal), 0);
+      ASSERT_EQ(kill(std::stoi(readFileBytes(dir_ / "pid")), c.signal), 0);
     }
     ASSERT_TRUE(tmux.waitFor([&] { return fs::exists(dir_ / "after") && tmux.dead(); }));
 #if !defined(__SANITIZE_ADDRESS__)
     // A sanitizer's own SIGSEGV handler ends the program with its own status.
-    EXPECT_EQ(readFile(dir_ / "status"), std::to_string(128 + c.signal) + "\n");
+    EXPECT_EQ(readFileBytes(dir_ / "status"), std::to_string(128 + c.signal) + "\n");
 #endif
-    EXPECT_EQ(readFile(dir_ / "after"), readFile(dir_ / "before"));
+    EXPECT_EQ(readFileBytes(dir_ / "after"), readFileBytes(dir_ / "before"));
     EXPECT_EQ(tmux.format("#{alternate_on}"), "0");
   }
 }

@@ -2,7 +2,7 @@
 
 // The property the load fuzzer checks, shared with the unit test that replays
 // the kept corpus: loading any bytes either fails and leaves the register and
-// the state as they were, or gives a register that saves to a file which
+// the state as they were, or gives a register that saves, to a file which
 // loads and saves again to the same bytes.
 
 #include <cstdio>
@@ -13,8 +13,8 @@
 
 #include "console/error_code.h"
 #include "console/testing/console_harness.h"
+#include "datafile/commands/register_file.h"
 #include "datafile/disk.h"
-#include "datafile/register_file.h"
 #include "menus/clock.h"
 #include "menus/session.h"
 #include "tests/support/session_snapshot.h"
@@ -24,7 +24,7 @@ namespace meridux::fuzz {
 // One file, in memory.
 class MemoryDisk : public Disk {
  public:
-  std::string readFile(const std::string&) override { return bytes; }
+  std::string readFile(const std::string&, std::size_t) override { return bytes; }
   void replaceFile(const std::string&, std::string_view b) override { bytes = std::string(b); }
   std::string currentDirectory() override { return "/"; }
   std::vector<DirectoryEntry> findEntries(std::string_view) override { return {}; }
@@ -98,13 +98,10 @@ inline void checkLoad(std::string_view bytes) {
       run.s.state.status != StatusText::FileLoaded) {
     fail("a load left the counts out of step");
   }
-  // A register the file can hold saves and reloads to a fixed point.
+  // Whatever a load gives, the program can save, and the saved file loads and
+  // saves again to the same bytes.
   if (!run.save()) {
-    // A record no line can hold: the save refused it before writing.
-    if (run.disk.bytes != bytes || run.s.state.status != StatusText::FileLoaded) {
-      fail("a refused save wrote or said it saved");
-    }
-    return;
+    fail("a loaded register did not save");
   }
   if (!run.load() || !run.save()) {
     fail("a saved file did not load and save again");

@@ -30,18 +30,20 @@ TEST(LoadCorpusTest, EveryKeptInputKeepsTheLoadProperty) {
 }
 
 TEST(LoadCorpusTest, ThePropertyHoldsForHandMadeFiles) {
-  // A load that fails, one that succeeds, and one whose record no line can
-  // hold (a quoted line end), which the save then refuses.
-  EXPECT_EXIT((checkLoad("D\r\n 0 \r\n 0 \r\n 0 \r\n 5 \r\nA\r\n"), std::exit(0)),
-              ::testing::ExitedWithCode(0), "");
-  EXPECT_EXIT((checkLoad("D\r\n 0 \r\n 0 \r\n 0 \r\n 1 \r\n\"A\r\nB\"\r\n"), std::exit(0)),
-              ::testing::ExitedWithCode(0), "");
+  // A load that fails, one that succeeds, and ones whose entries hold a line
+  // end, a comma and a leading quote: all of them save.
+  for (const char* bytes :
+       {"D\r\n 0 \r\n 0 \r\n 0 \r\n 5 \r\nA\r\n", "D\r\n 0 \r\n 0 \r\n 0 \r\n 1 \r\n\"A\r\nB\"\r\n",
+        "D\r\n 0 \r\n 0 \r\n 0 \r\n 2 \r\n\"A,\r\nB\"\r\n\t\"C\r\n"}) {
+    EXPECT_EXIT((checkLoad(bytes), std::exit(0)), ::testing::ExitedWithCode(0), "") << bytes;
+  }
   LoadRun run;
-  run.disk.bytes = "D\r\n 0 \r\n 0 \r\n 0 \r\n 1 \r\n\"A,\r\nB\"\r\n";
+  run.disk.bytes = "D\r\n 0 \r\n 0 \r\n 0 \r\n 2 \r\n\"A,\r\nB\"\r\n\t\"C\r\n";
   ASSERT_TRUE(run.load());
   EXPECT_EQ(run.s.reg.record(1), "A,\r\nB");
-  EXPECT_FALSE(run.save());
-  EXPECT_EQ(run.disk.bytes, "D\r\n 0 \r\n 0 \r\n 0 \r\n 1 \r\n\"A,\r\nB\"\r\n");
+  EXPECT_EQ(run.s.reg.record(2), "\"C");
+  ASSERT_TRUE(run.save());
+  EXPECT_EQ(run.disk.bytes, "01-15-1990\r\n 0 \r\n 0 \r\n 0 \r\n 2 \r\n\"A,\r\nB\"\r\n\t\"C\r\n");
 }
 
 }  // namespace

@@ -35,9 +35,14 @@ config="$prefix/share/meridux/MERIDUX.CFG"
 [ -f "$config" ] || fail "no share/meridux/MERIDUX.CFG"
 cmp -s "$page" "$source/doc/meridux.1" || fail "the installed page differs from doc/meridux.1"
 cmp -s "$config" "$source/demo/MERIDUX.CFG" || fail "the installed configuration differs from demo/MERIDUX.CFG"
-[ -x "$prefix/bin/meridux-export" ] || fail "no executable bin/meridux-export"
-export_page="$prefix/share/man/man1/meridux-export.1"
-cmp -s "$export_page" "$source/doc/meridux-export.1" || fail "no share/man/man1/meridux-export.1 as in doc/"
+# Each companion command beside the program, with its page.
+companions=""
+for doc_page in "$source"/doc/meridux-*.1; do
+  tool=$(basename "$doc_page" .1)
+  companions="$companions $tool"
+  [ -x "$prefix/bin/$tool" ] || fail "no executable bin/$tool"
+  cmp -s "$prefix/share/man/man1/$tool.1" "$doc_page" || fail "no share/man/man1/$tool.1 as in doc/"
+done
 
 # The sample configuration holds the 18 items the program reads.
 lines=$(tr -d '\r' <"$config" | grep -c .)
@@ -63,8 +68,15 @@ else
 fi
 [ ! -s "$warnings" ] || fail "$formatter warns: $(cat "$warnings")"
 if [ "$formatter" = "man -l" ]; then
-  MANWIDTH=80 man --warnings=all -l "$export_page" >/dev/null 2>"$warnings" || fail "man -l failed on the export page"
-  [ ! -s "$warnings" ] || fail "man warns on the export page: $(cat "$warnings")"
+  for tool in $companions; do
+    MANWIDTH=80 man --warnings=all -l "$prefix/share/man/man1/$tool.1" >/dev/null 2>"$warnings" ||
+      fail "man -l failed on the $tool page"
+    [ ! -s "$warnings" ] || fail "man warns on the $tool page: $(cat "$warnings")"
+  done
+  # The warning a user of the import must not miss.
+  MANWIDTH=80 man --warnings=all -l "$prefix/share/man/man1/meridux-import.1" 2>/dev/null |
+    tr -s ' \n' ' ' | grep -q "must not be open in meridux at the same time" ||
+    fail "the import page does not say that the register must not be open in meridux"
 fi
 # mandoc's checker is stricter than groff; where it is installed, it has its say too.
 if [ "$formatter" != mandoc ] && command -v mandoc >/dev/null 2>&1; then

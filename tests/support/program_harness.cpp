@@ -6,8 +6,8 @@
 #include <sstream>
 
 #include "menus/control.h"
-#include "menus/main_menu.h"
-#include "menus/start_up.h"
+#include "menus/main/main_menu.h"
+#include "menus/main/start_up.h"
 
 namespace meridux::testing {
 

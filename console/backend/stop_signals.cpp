@@ -1,0 +1,222 @@
+#include "console/backend/stop_signals.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace meridux {
+
+namespace {
+
+constexpr std::array<int, 6> kFaultSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGABRT};
+// Every signal whose default action ends the program and that is not a fault
+// of its own code: each would otherwise lose unsaved entries and leave the
+// terminal raw. SIGKILL and SIGSTOP cannot be caught; SIGXFSZ is left to the
+// save, which must see a write fail instead.
+constexpr std::array<int, 11> kStopSignals = {SIGTERM,   SIGHUP,  SIGINT,  SIGQUIT,
+                                              SIGUSR1,   SIGUSR2, SIGALRM, SIGXCPU,
+                                              SIGVTALRM, SIGPROF, SIGPWR};
+
+// What a fault handler needs, prepared beforehand so that the handler itself
+// only calls write, tcsetattr, sigaction and raise.
+struct FaultRestore {
+  std::array<char, 256> bytes{};
+  volatile sig_atomic_t length = 0;
+  termios shellModes{};
+  volatile sig_atomic_t haveShellModes = 0;
+  int fd = STDOUT_FILENO;
+};
+FaultRestore gRestore;
+
+constexpr std::size_t kHandledSignals = kFaultSignals.size() + kStopSignals.size() + 1;
+std::array<int, kHandledSignals> gHandled{};
+std::array<struct sigaction, kHandledSignals> gPreviousActions{};
+std::array<bool, kHandledSignals> gInstalled{};
+
+volatile sig_atomic_t gStopSignal = 0;
+// Written by the stop handler so that a wait in poll wakes at once, whenever
+// the signal comes.
+int gWakeRead = -1;
+volatile sig_atomic_t gWakeWrite = -1;
+
+std::size_t handledIndex(int signal) {
+  std::size_t i = 0;
+  while (i < gHandled.size() && gHandled[i] != signal) {
+    ++i;
+  }
+  return i;
+}
+
+// Whether the kernel raised the signal for the instruction that runs: on
+// return it runs again and faults again, now with the fault in view of what
+// handles it next. A breakpoint does not repeat, and a sent signal has no
+// instruction to repeat: those are raised again.
+bool repeatsOnReturn(int signal, const siginfo_t* info) {
+  return info != nullptr && info->si_code > 0 && signal != SIGTRAP && signal != SIGABRT;
+}
+
+extern "C" void restoreTerminalAndDie(int signal, siginfo_t* info, void*) {
+  if (gRestore.length > 0) {
+    const ssize_t ignored =
+        ::write(gRestore.fd, gRestore.bytes.data(), static_cast<std::size_t>(gRestore.length));
+    (void)ignored;
+  }
+  if (gRestore.haveShellModes != 0) {
+    ::tcsetattr(gRestore.fd, TCSANOW, &gRestore.shellModes);
+  }
+  const std::size_t i = handledIndex(signal);
+  if (i < gHandled.size()) {
+    ::sigaction(signal, &gPreviousActions[i], nullptr);
+  }
+  if (repeatsOnReturn(signal, info)) {
+    return;
+  }
+  ::raise(signal);
+}
+
+extern "C" void noteStopSignal(int signal) {
+  const int saved = errno;
+  if (gStopSignal == 0) {
+    gStopSignal = signal;
+  }
+  const int fd = gWakeWrite;
+  if (fd >= 0) {
+    const char byte = 0;
+    const ssize_t ignored = ::write(fd, &byte, 1);
+    (void)ignored;
+  }
+  errno = saved;
+}
+
+extern "C" void ignoreBrokenPipe(int) {}
+
+bool installHandler(std::size_t i, int signal, struct sigaction action) {
+  gHandled[i] = signal;
+  struct sigaction current {};
+  sigaction(signal, nullptr, &current);
+  if ((current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == SIG_IGN) {
+    return false;
+  }
+  sigemptyset(&action.sa_mask);
+  return sigaction(signal, &action, &gPreviousActions[i]) == 0;
+}
+
+void openWakePipe() {
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
+    gWakeRead = fds[0];
+    gWakeWrite = fds[1];
+  }
+}
+
+void closeWakePipe() {
+  const int write = gWakeWrite;
+  gWakeWrite = -1;
+  for (int fd : {gWakeRead, write}) {
+    if (fd >= 0) {
+      ::close(fd);
+    }
+  }
+  gWakeRead = -1;
+}
+
+}  // namespace
+
+std::span<const int> stopSignals() {
+  return kStopSignals;
+}
+
+std::span<const int> faultSignals() {
+  return kFaultSignals;
+}
+
+void installSignalHandlers(int terminal) {
+  gRestore.fd = terminal;
+  gRestore.haveShellModes = tcgetattr(terminal, &gRestore.shellModes) == 0 ? 1 : 0;
+  gStopSignal = 0;
+  openWakePipe();
+  std::size_t i = 0;
+  for (int signal : kFaultSignals) {
+    struct sigaction action {};
+    action.sa_sigaction = restoreTerminalAndDie;
+    // Not blocked in its own handler: the signal raised again there must
+    // end the program at once.
+    action.sa_flags = SA_SIGINFO | SA_NODEFER;
+    gInstalled[i] = installHandler(i, signal, action);
+    ++i;
+  }
+  for (int signal : kStopSignals) {
+    struct sigaction action {};
+    action.sa_handler = noteStopSignal;
+    action.sa_flags = SA_RESTART;
+    gInstalled[i] = installHandler(i, signal, action);
+    ++i;
+  }
+  struct sigaction action {};
+  action.sa_handler = ignoreBrokenPipe;
+  action.sa_flags = SA_RESTART;
+  gInstalled[i] = installHandler(i, SIGPIPE, action);
+}
+
+void setFaultRestoreBytes(std::string_view bytes) {
+  gRestore.length = 0;
+  const std::size_t length = std::min(bytes.size(), gRestore.bytes.size());
+  std::memcpy(gRestore.bytes.data(), bytes.data(), length);
+  // Set last: a handler running meanwhile sees either nothing or all of it.
+  gRestore.length = static_cast<sig_atomic_t>(length);
+}
+
+void forgetTerminalModes() {
+  gRestore.haveShellModes = 0;
+}
+
+int removeSignalHandlers() {
+  for (std::size_t i = 0; i < gHandled.size(); ++i) {
+    if (gInstalled[i]) {
+      sigaction(gHandled[i], &gPreviousActions[i], nullptr);
+      gInstalled[i] = false;
+    }
+  }
+  gRestore.length = 0;
+  gRestore.haveShellModes = 0;
+  closeWakePipe();
+  const int signal = gStopSignal;
+  gStopSignal = 0;
+  return signal;
+}
+
+int stopSignal() {
+  return gStopSignal;
+}
+
+int stopWakeDescriptor() {
+  return gWakeRead;
+}
+
+void drainStopWake() {
+  char buffer[64];
+  while (gWakeRead >= 0 && ::read(gWakeRead, buffer, sizeof buffer) > 0) {
+  }
+}
+
+void endByStopSignal(int signal) {
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  sigaction(signal, &action, nullptr);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  ::raise(signal);
+  std::_Exit(128 + signal);
+}
+
+}  // namespace meridux

@@ -1,0 +1,86 @@
+#include "datafile/clearing_marks.h"
+
+#include <map>
+
+namespace meridux {
+
+std::vector<MarkLine> parseMarks(std::string_view bytes) {
+  std::vector<MarkLine> lines;
+  int number = 0;
+  while (!bytes.empty()) {
+    const auto end = bytes.find('\n');
+    std::string_view line = bytes.substr(0, end);
+    bytes = end == std::string_view::npos ? std::string_view() : bytes.substr(end + 1);
+    ++number;
+    if (line.empty()) {
+      continue;
+    }
+    if (line.size() < 2 || (line[0] != 'c' && line[0] != 'R') || line[1] != ' ') {
+      throw MarksFileError{number, "a line must be \"c \" or \"R \" and an entry's text"};
+    }
+    lines.push_back({static_cast<Mark>(line[0]), std::string(line.substr(2))});
+  }
+  return lines;
+}
+
+MarksOnRegister placeMarks(const std::vector<MarkLine>& lines, const Register& reg) {
+  MarksOnRegister placed;
+  placed.entries.assign(static_cast<std::size_t>(reg.count), Mark::None);
+  // For each text, the marks in file order, taken by its entries in order.
+  std::map<std::string_view, std::vector<Mark>> byText;
+  for (const MarkLine& l : lines) {
+    byText[l.record].push_back(l.mark);
+  }
+  std::map<std::string_view, std::size_t> taken;
+  for (int i = 1; i <= reg.count; ++i) {
+    const auto found = byText.find(reg.record(i));
+    if (found == byText.end()) {
+      continue;
+    }
+    std::size_t& next = taken[found->first];
+    if (next < found->second.size()) {
+      placed.entries[static_cast<std::size_t>(i - 1)] = found->second[next++];
+    }
+  }
+  std::map<std::string_view, std::size_t> seen;
+  for (const MarkLine& l : lines) {
+    const std::size_t index = seen[l.record]++;
+    if (index >= taken[l.record]) {
+      placed.orphaned.push_back(l);
+    }
+  }
+  return placed;
+}
+
+bool markable(std::string_view record) {
+  return record.find_first_of("\r\n") == std::string_view::npos;
+}
+
+std::string marksFileBytes(const MarksOnRegister& marks, const Register& reg) {
+  std::string out;
+  for (int i = 1; i <= reg.count; ++i) {
+    const Mark m = marks.entries[static_cast<std::size_t>(i - 1)];
+    if (m != Mark::None) {
+      out += static_cast<char>(m);
+      out += ' ';
+      out += reg.record(i);
+      out += '\n';
+    }
+  }
+  for (const MarkLine& l : marks.orphaned) {
+    out += static_cast<char>(l.mark);
+    out += ' ';
+    out += l.record;
+    out += '\n';
+  }
+  return out;
+}
+
+std::string marksPathFor(const std::string& registerPath) {
+  const auto slash = registerPath.find_last_of('/');
+  const auto dot = registerPath.find_last_of('.');
+  const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+  return (hasExtension ? registerPath.substr(0, dot) : registerPath) + ".CLR";
+}
+
+}  // namespace meridux

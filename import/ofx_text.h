@@ -1,0 +1,41 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The OFX text itself, before and beside libofx: libofx gives dates as
+// instants and amounts as binary doubles, and drops what follows a bare "&".
+namespace meridux::importer {
+
+// The statement with every "&" that does not begin &amp; &lt; &gt; &quot;
+// &apos; or a numeric character reference written as &amp;, so that a name
+// such as AT&T comes through whole. Adds no line.
+std::string escapeBareAmpersands(std::string_view ofx);
+
+// One STMTTRN aggregate's elements as written (trimmed; empty when absent).
+struct RawTransaction {
+  std::string datePosted;  // DTPOSTED: YYYYMMDD, maybe a time and a zone after it
+  std::string amount;      // TRNAMT
+  std::string fitId;       // FITID
+  int line = 0;            // the line of <STMTTRN>
+  int statement = 0;       // which STMTRS (or CCSTMTRS, INVSTMTRS) it stands in, from 1
+};
+
+struct RawBalance {
+  std::string amount;  // BALAMT
+  std::string asOf;    // DTASOF
+  int statement = 0;
+};
+
+struct RawStatement {
+  std::vector<RawTransaction> transactions;  // in the file's order
+  std::vector<RawBalance> ledgerBalances;    // LEDGERBAL aggregates
+};
+
+// Reads the tags of a 1.x (SGML) or 2.x (XML) statement, comments and
+// processing instructions skipped, tag names in any case.
+RawStatement scanOfx(std::string_view ofx);
+
+}  // namespace meridux::importer

@@ -1,0 +1,83 @@
+#include "import/read_statement.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+
+#include "import/ofx_reader.h"
+#include "import/qif_reader.h"
+#include "import/statement_error.h"
+
+#if MERIDUX_IMPORT_CSV
+#include "import/csv_rules.h"
+#endif
+
+namespace meridux::importer {
+
+namespace {
+
+using statement::Format;
+using statement::StatementError;
+
+std::string upperText(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  }
+  return out;
+}
+
+std::string readWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    throw StatementError("cannot read " + path + ": " + std::strerror(errno));
+  }
+  std::string bytes;
+  char buffer[65536];
+  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+    bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
+    if (bytes.size() > kStatementMaxBytes) {
+      throw StatementError("the statement is larger than " +
+                           std::to_string(kStatementMaxBytes >> 20) + " MiB");
+    }
+  }
+  if (in.bad()) {
+    throw StatementError("cannot read " + path + ": " + std::strerror(errno));
+  }
+  return bytes;
+}
+
+}  // namespace
+
+Format guessFormat(std::string_view bytes) {
+  const std::string upper = upperText(bytes.substr(0, 64 * 1024));
+  if (upper.find("OFXHEADER") != std::string::npos || upper.find("<OFX") != std::string::npos ||
+      upper.find("<OFC") != std::string::npos) {
+    return Format::Ofx;
+  }
+  std::size_t at = upper.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+  while (at < upper.size() && std::isspace(static_cast<unsigned char>(upper[at]))) {
+    ++at;
+  }
+  return at < upper.size() && upper[at] == '!' ? Format::Qif : Format::Csv;
+}
+
+statement::Statement readStatement(const std::string& path, const ReadOptions& options) {
+  const std::string bytes = readWhole(path);
+  switch (options.format.value_or(guessFormat(bytes))) {
+    case Format::Ofx:
+      return readOfx(bytes);
+    case Format::Qif:
+      return readQif(bytes, options.dateFormat);
+    case Format::Csv:
+#if MERIDUX_IMPORT_CSV
+      return readCsvStatement(path, options.rulesPath);
+#else
+      throw StatementError("this meridux-import is built without the CSV reader");
+#endif
+  }
+  throw StatementError("unknown statement format");
+}
+
+}  // namespace meridux::importer

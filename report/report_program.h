@@ -1,0 +1,21 @@
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace meridux::report {
+
+inline constexpr int kExitDone = 0;
+inline constexpr int kExitBadInput = 1;
+inline constexpr int kExitUsage = 2;
+
+// The whole program: the arguments after its name, the output and error
+// streams and the directory relative names are taken from. Returns the exit
+// status.
+int runReport(const std::vector<std::string>& args,
+              std::ostream& out,
+              std::ostream& err,
+              const std::string& workingDirectory = ".");
+
+}  // namespace meridux::report
