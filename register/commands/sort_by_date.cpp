@@ -26,6 +26,7 @@ void sortByDate(Session& s) {
   con.endLine();
   bool swapped = true;
   for (int pass = 1; swapped; ++pass) {
+    con.present();
     swapped = sortPass(s.reg);
     // Written over the last pass's number in place: only these cells change.
     con.locate(10, 10);
