@@ -66,7 +66,7 @@ BENCHMARK(BM_ExportJournal900);
 
 void BM_ExportCsv900(benchmark::State& state) {
   for (auto _ : state) {
-    benchmark::DoNotOptimize(writeCsv(fullRegister()));
+    benchmark::DoNotOptimize(writeCsv(fullRegister(), 1990));
   }
   state.SetItemsProcessed(state.iterations() * RegisterCapacity);
 }

@@ -38,11 +38,17 @@ void Console::locate(int row, int column) {
   refresh();
 }
 
+void Console::present() {
+  display_.present();
+}
+
 std::string Console::inkey() {
+  present();
   return keys_.readKey(false);
 }
 
 std::string Console::waitKey() {
+  present();
   return keys_.readKey(true);
 }
 

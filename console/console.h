@@ -19,8 +19,10 @@ struct FieldValue {
 };
 
 // The one text screen of the program: writing through the screen model,
-// colours, the cursor and the keyboard. Every operation is drawn on the
-// display before it returns.
+// colours, the cursor and the keyboard. Every operation is passed to the
+// display before it returns; what the operations wrote reaches the terminal
+// together, before the next look at the keyboard or the next long piece of
+// work (present).
 class Console : public TextDevice {
  public:
   Console(KeySource& keys, Display& display);
@@ -36,6 +38,10 @@ class Console : public TextDevice {
   std::string inkey();
   // Waits for the next key without spinning. Every waiting loop uses it.
   std::string waitKey();
+  // Everything written so far goes to the terminal now. The key reads above
+  // do it first; work that takes long (a sort pass, one entry of a load or a
+  // save) does it before it starts, so that the screen is never behind.
+  void present();
 
   // Shows the prompt and "? ", reads one edited line and converts it; asks
   // again after "Redo from start" until the line is accepted.

@@ -393,5 +393,37 @@ TEST_F(ConsoleTest, RejectionsAtTheBottomScroll) {
   EXPECT_EQ(h.cursorRow(), 24);
 }
 
+// --- Drawings ---------------------------------------------------------------
+
+// Logs the display's calls and the reads of keys in one sequence.
+class CallLog : public Display, public KeySource {
+ public:
+  void show(Screen& screen) override {
+    calls += "show ";
+    screen.clearDirty();
+  }
+  void present() override { calls += "present "; }
+  void beep() override { calls += "beep "; }
+  std::string readKey(bool wait) override {
+    calls += wait ? "wait " : "look ";
+    return keys.readKey(wait);
+  }
+  testing::ScriptedKeys keys;
+  std::string calls;
+};
+
+TEST(ConsoleDrawing, WhatWasWrittenIsPresentedBeforeEveryReadOfTheKeyboard) {
+  CallLog log;
+  Console console(log, log);
+  log.keys.type("ab");
+  console.printText("x");
+  console.endLine();
+  EXPECT_EQ(console.inkey(), "a");
+  console.beep();
+  EXPECT_EQ(console.waitKey(), "b");
+  console.present();
+  EXPECT_EQ(log.calls, "show show present look beep present wait present ");
+}
+
 }  // namespace
 }  // namespace meridux

@@ -49,6 +49,34 @@ char32_t toUnicode(std::uint8_t code) {
   return kHigh[code - 128u];
 }
 
+void appendUtf8(std::string& out, char32_t ch) {
+  const auto byte = [&out](char32_t b) { out.push_back(static_cast<char>(b)); };
+  if (ch < 0x80) {
+    byte(ch);
+  } else if (ch < 0x800) {
+    byte(0xC0 | (ch >> 6));
+    byte(0x80 | (ch & 0x3F));
+  } else if (ch < 0x10000) {
+    byte(0xE0 | (ch >> 12));
+    byte(0x80 | ((ch >> 6) & 0x3F));
+    byte(0x80 | (ch & 0x3F));
+  } else {
+    byte(0xF0 | (ch >> 18));
+    byte(0x80 | ((ch >> 12) & 0x3F));
+    byte(0x80 | ((ch >> 6) & 0x3F));
+    byte(0x80 | (ch & 0x3F));
+  }
+}
+
+std::string toUtf8(std::string_view cp437) {
+  std::string out;
+  out.reserve(cp437.size());
+  for (const char byte : cp437) {
+    appendUtf8(out, toUnicode(static_cast<std::uint8_t>(byte)));
+  }
+  return out;
+}
+
 std::optional<std::uint8_t> fromUnicode(char32_t ch) {
   if (ch >= 32 && ch <= 126) {
     return static_cast<std::uint8_t>(ch);

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
 
 namespace meridux {
 
@@ -13,5 +15,13 @@ char32_t toUnicode(std::uint8_t code);
 // printable codes 32-126 and 128-255 map back, so control keys keep their
 // meaning.
 std::optional<std::uint8_t> fromUnicode(char32_t ch);
+
+// Appends the UTF-8 form of a code point.
+void appendUtf8(std::string& out, char32_t ch);
+
+// The UTF-8 text of code page 437 bytes, for the terminal and for other
+// tools: every byte becomes the glyph the screen shows for it, so control
+// codes come out as the PC's picture characters and never as control bytes.
+std::string toUtf8(std::string_view cp437);
 
 }  // namespace meridux

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstring>
+#include <string>
 
 namespace meridux {
 namespace {
@@ -80,6 +81,31 @@ TEST(Cp437, CharactersOutsideTheCodePageAreRefused) {
                       char32_t{0x0080}, char32_t{0x009F}}) {
     EXPECT_FALSE(fromUnicode(ch).has_value()) << std::hex << static_cast<unsigned>(ch);
   }
+}
+
+TEST(Cp437, Utf8OfCodePage437) {
+  EXPECT_EQ(toUtf8("AZ az"), "AZ az");
+  EXPECT_EQ(toUtf8(std::string(3, static_cast<char>(196))), "\u2500\u2500\u2500");
+  EXPECT_EQ(toUtf8(std::string{static_cast<char>(219), static_cast<char>(130),
+                               static_cast<char>(255), static_cast<char>(1), '\0'}),
+            "\u2588\u00e9\u00a0\u263a ");
+  // No byte of the output is a control byte, whatever the code.
+  std::string all;
+  for (int code = 0; code < 256; ++code) {
+    all.push_back(static_cast<char>(code));
+  }
+  for (unsigned char byte : toUtf8(all)) {
+    EXPECT_FALSE(byte < 32 || byte == 127) << "byte " << static_cast<int>(byte);
+  }
+}
+
+TEST(Cp437, Utf8EncodingLengths) {
+  std::string out;
+  appendUtf8(out, U'A');
+  appendUtf8(out, 0x00E9);
+  appendUtf8(out, 0x2500);
+  appendUtf8(out, 0x1F600);
+  EXPECT_EQ(out, "A\xC3\xA9\xE2\x94\x80\xF0\x9F\x98\x80");
 }
 
 }  // namespace

@@ -34,6 +34,26 @@ inline constexpr int kCtrlRight = 116;
 inline constexpr int kCtrlEnd = 117;
 inline constexpr int kCtrlHome = 119;
 
+// The scan code of Alt with a letter (either case), or 0: Alt+letter scan
+// codes follow the keyboard rows Q..P, A..L, Z..M.
+constexpr int altLetterScanCode(char32_t letter) {
+  constexpr std::string_view kRows[] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
+  constexpr int kStarts[] = {16, 30, 44};
+  if (letter >= 'a' && letter <= 'z') {
+    letter -= 32;
+  }
+  if (letter < 'A' || letter > 'Z') {
+    return 0;
+  }
+  for (int r = 0; r < 3; ++r) {
+    const auto pos = kRows[r].find(static_cast<char>(letter));
+    if (pos != std::string_view::npos) {
+      return kStarts[r] + static_cast<int>(pos);
+    }
+  }
+  return 0;
+}
+
 inline std::string extended(int scanCode) {
   return std::string{'\0', static_cast<char>(scanCode)};
 }

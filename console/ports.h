@@ -17,13 +17,20 @@ class KeySource {
   virtual std::string readKey(bool wait) = 0;
 };
 
-// Where the screen model is drawn.
+// Where the screen model is drawn. What the program shows before it next
+// waits for a key or works for long is one drawing: the console passes on
+// every change (show) and ends the drawing (present), and the drawing reaches
+// the terminal in one piece.
 class Display {
  public:
   virtual ~Display() = default;
-  // Draws what changed in the model since the last call, then clears the
-  // model's change marks and places the cursor.
+  // Takes what changed in the model since the last call, and the cursor, into
+  // the drawing under way; the model's change marks are the display's to clear.
   virtual void show(Screen& screen) = 0;
+  // Puts the drawing under way on the terminal. A display that draws at once
+  // has nothing left to do.
+  virtual void present() {}
+  // Part of the drawing under way.
   virtual void beep() = 0;
 };
 

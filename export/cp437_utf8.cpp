@@ -2,32 +2,7 @@
 
 #include <cstdint>
 
-#include "console/cp437.h"
-
 namespace meridux::exporter {
-
-void appendUtf8(std::string& out, char32_t ch) {
-  const auto c = static_cast<std::uint32_t>(ch);
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
-std::string toUtf8(std::string_view cp437) {
-  std::string out;
-  out.reserve(cp437.size());
-  for (const char byte : cp437) {
-    appendUtf8(out, toUnicode(static_cast<std::uint8_t>(byte)));
-  }
-  return out;
-}
 
 std::optional<char32_t> decodeUtf8(std::string_view bytes, std::size_t at, std::size_t& length) {
   const auto b0 = static_cast<unsigned char>(bytes[at]);

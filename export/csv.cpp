@@ -90,11 +90,14 @@ std::string csvTextField(std::string_view utf8) {
   return csvField(asText(std::string(utf8), false));
 }
 
-ExportOutput writeCsv(const Register& reg) {
+ExportOutput writeCsv(const Register& reg, std::optional<int> year) {
   ExportOutput out;
   std::string& t = out.text;
   t += kCsvHeader;
   t += "\r\n";
+  const std::vector<std::string> dates =
+      year ? journalDates(reg, *year)
+           : std::vector<std::string>(static_cast<std::size_t>(reg.count));
   int overflows = 0;
   for (int i = 1; i <= reg.count; ++i) {
     const EntryRecord& record = reg.record(i);
@@ -116,7 +119,16 @@ ExportOutput writeCsv(const Register& reg) {
     } else {
       t += singleText(amount.single);
     }
+    t += ',';
+    if (const auto signedAmount = checkingAmount(record)) {
+      t += signedAmount->toString(2);
+    }
+    t += ',';
+    t += dates[static_cast<std::size_t>(i - 1)];
     t += "\r\n";
+  }
+  if (!year && reg.count > 0) {
+    out.warnings.push_back("no year known (give one with --year): iso_date left empty");
   }
   if (overflows > 0) {
     out.warnings.push_back("amounts the program cannot hold (Overflow), left empty: " +

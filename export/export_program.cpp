@@ -60,7 +60,7 @@ std::vector<bool> clearedEntries(const std::string& dataFile, const Register& re
 
 ExportOutput exportText(const Options& o, const LoadedFile& file, Disk& disk) {
   if (o.format == Format::Csv) {
-    return writeCsv(*file.reg);
+    return writeCsv(*file.reg, o.year ? o.year : yearOfFileDate(file.header.fileDate));
   }
   JournalSource source;
   source.fileName = companion::asciiOnly(companion::baseName(o.dataFile));

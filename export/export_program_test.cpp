@@ -161,7 +161,7 @@ TEST_F(ExportProgramTest, JournalOnStandardOutput) {
   const std::string text = out.str();
   EXPECT_EQ(text.rfind("; Register MAINACCT.HOM, file date \"01-15-1990\", 3 entries", 0), 0u);
   EXPECT_NE(text.find("\n1990-02-01 (101) RENT\n    expenses:Account A "), std::string::npos);
-  EXPECT_NE(text.find("\n    assets:checking  0 = 700.00\n"), std::string::npos);
+  EXPECT_NE(text.find("\n    assets:checking  0 = $700.00\n"), std::string::npos);
 }
 
 TEST_F(ExportProgramTest, TheYear) {
@@ -173,9 +173,19 @@ TEST_F(ExportProgramTest, TheYear) {
   EXPECT_EQ(out.str(), "");
   EXPECT_EQ(run({"--year", "2024", "NOYEAR.HOM"}), 0);
   EXPECT_NE(out.str().find("\n2024-02-01 (101) RENT\n"), std::string::npos);
-  // A CSV has no need of a year.
+  // A CSV has no need of a year, but without one it has no ISO dates.
   EXPECT_EQ(run({"--format", "csv", "NOYEAR.HOM"}), 0);
-  EXPECT_NE(out.str().find("\r\n3,02-01,101,RENT,A,*,200.00,200\r\n"), std::string::npos);
+  EXPECT_NE(out.str().find("\r\n3,02-01,101,RENT,A,*,200.00,200,-200.00,\r\n"), std::string::npos);
+  EXPECT_EQ(err.str(),
+            "meridux-export: warning: no year known (give one with --year): iso_date left empty\n");
+  EXPECT_EQ(run({"--format", "csv", "--year", "2024", "NOYEAR.HOM"}), 0);
+  EXPECT_NE(out.str().find("\r\n3,02-01,101,RENT,A,*,200.00,200,-200.00,2024-02-01\r\n"),
+            std::string::npos);
+  EXPECT_EQ(err.str(), "");
+  dir.write("MAINACCT.HOM", dataFile("01-15-1990", kExample, 3));
+  EXPECT_EQ(run({"--format", "csv", "MAINACCT.HOM"}), 0);
+  EXPECT_NE(out.str().find("\r\n1,01-01,,OPENING BALANCE,$,*,600.00,600,600.00,1990-01-01\r\n"),
+            std::string::npos);
 }
 
 TEST_F(ExportProgramTest, AccountNamesFromTheConfiguration) {
@@ -212,10 +222,10 @@ TEST_F(ExportProgramTest, OutputFileIsReplacedWhole) {
   EXPECT_EQ(dir.read("out.csv").rfind("entry,date,item_number,", 0), 0u);
   EXPECT_EQ(dir.names(), (std::vector<std::string>{"MAINACCT.HOM", "out.csv"}));
   EXPECT_EQ(run({"--output=out.journal", "MAINACCT.HOM"}), 0);
-  EXPECT_NE(dir.read("out.journal").find("assets:checking  0 = 700.00"), std::string::npos);
+  EXPECT_NE(dir.read("out.journal").find("assets:checking  0 = $700.00"), std::string::npos);
   // "-o -" is standard output.
   EXPECT_EQ(run({"-o", "-", "MAINACCT.HOM"}), 0);
-  EXPECT_NE(out.str().find("assets:checking  0 = 700.00"), std::string::npos);
+  EXPECT_NE(out.str().find("assets:checking  0 = $700.00"), std::string::npos);
   // Nothing is written where the directory is missing, and the file is left
   // alone when the register cannot be loaded.
   EXPECT_EQ(run({"-o", "nodir/out.journal", "MAINACCT.HOM"}), 1);
@@ -322,7 +332,7 @@ TEST_F(ExportProgramTest, WarningsGoToStandardError) {
             "meridux-export: warning: dates that are not real dates: 1 entry, each marked with a "
             "comment\n"
             "meridux-export: warning: kept as comments, not as transactions: 1 entry\n");
-  EXPECT_NE(out.str().find("assets:checking  0 = -22.00"), std::string::npos);
+  EXPECT_NE(out.str().find("assets:checking  0 = $-22.00"), std::string::npos);
 }
 
 }  // namespace

@@ -135,11 +135,16 @@ std::string subaccountTag(std::string_view subaccountUtf8) {
   return "subaccount: " + value;
 }
 
+// In dollars, the sign after the symbol ("$-41.50"), as both tools write them.
+std::string dollars(const Decimal& amount) {
+  return "$" + amount.toString(2);
+}
+
 void appendPosting(std::string& out,
                    std::string_view account,
                    const Decimal& amount,
                    std::string_view comment = {}) {
-  const std::string amountText = amount.toString(2);
+  const std::string amountText = dollars(amount);
   out += "    ";
   out += account;
   const std::size_t used = 4 + utf8Length(account) + amountText.size();
@@ -182,10 +187,50 @@ std::string reasonKeptAsComment(std::string_view record,
   return {};
 }
 
+// The day of each transaction: the entry's own date when it is a real date,
+// otherwise the nearest one (see nearestDate), counted for the warnings.
+class DatePlacer {
+ public:
+  explicit DatePlacer(int year) : year_(year) {}
+
+  Date place(int index, std::string_view record, const EntryColumns& columns) {
+    Date date;
+    if (const auto real = realDate(columns.date, year_)) {
+      date = *real;
+      lastWasReal_ = true;
+    } else {
+      date = nearestDate(record, year_, previous_);
+      lastWasReal_ = false;
+      ++unrealDates_;
+    }
+    if (date.month == 1 && sawDecember_ && crossing_ == 0) {
+      crossing_ = index;
+    }
+    sawDecember_ = sawDecember_ || date.month == 12;
+    previous_ = date;
+    return date;
+  }
+
+  bool lastWasReal() const { return lastWasReal_; }
+  int crossing() const { return crossing_; }
+  int unrealDates() const { return unrealDates_; }
+
+ private:
+  int year_;
+  Date previous_;
+  bool lastWasReal_ = true;
+  bool sawDecember_ = false;
+  int crossing_ = 0;
+  int unrealDates_ = 0;
+};
+
 class JournalWriter {
  public:
   JournalWriter(const Register& reg, const JournalSource& source)
-      : reg_(reg), source_(source), names_(journalAccountNames(source.accountNames)) {}
+      : reg_(reg),
+        source_(source),
+        names_(journalAccountNames(source.accountNames)),
+        dates_(source.year) {}
 
   ExportOutput write() {
     writeHeading();
@@ -218,7 +263,11 @@ class JournalWriter {
     }
 
     std::vector<std::string> notes;
-    const Date date = placeDate(index, record, columns, notes);
+    const Date date = dates_.place(index, record, columns);
+    if (!dates_.lastWasReal()) {
+      notes.push_back("date as recorded " + quoted(toUtf8(columns.date)) +
+                      ", which is not a real date");
+    }
     const std::string name = toUtf8(columns.name);
     const std::string payee = payeeText(name);
     if (payee != name) {
@@ -254,27 +303,6 @@ class JournalWriter {
     writePostings(recordAccount(record), columns, amount.exact);
     t += '\n';
     lastDate_ = std::max(lastDate_, date);
-  }
-
-  Date placeDate(int index,
-                 const EntryRecord& record,
-                 const EntryColumns& columns,
-                 std::vector<std::string>& notes) {
-    Date date;
-    if (const auto real = realDate(columns.date, source_.year)) {
-      date = *real;
-    } else {
-      date = nearestDate(record, source_.year, previous_);
-      notes.push_back("date as recorded " + quoted(toUtf8(columns.date)) +
-                      ", which is not a real date");
-      ++unrealDates_;
-    }
-    if (date.month == 1 && sawDecember_ && crossing_ == 0) {
-      crossing_ = index;
-    }
-    sawDecember_ = sawDecember_ || date.month == 12;
-    previous_ = date;
-    return date;
   }
 
   // Texts the program reads only in part, such as "$12" (0) or a ninth
@@ -318,18 +346,18 @@ class JournalWriter {
     t += isoDate(source_.year, lastDate_) + " checkbook balance\n";
     t += "    ";
     t += kChecking;
-    t += "  0 = " + balance_.toString(2) + "\n";
+    t += "  0 = " + dollars(balance_) + "\n";
   }
 
   void writeWarnings() {
     auto& w = out_.warnings;
-    if (crossing_ > 0) {
+    if (dates_.crossing() > 0) {
       w.push_back("the entries go from December back to January at entry " +
-                  std::to_string(crossing_) + ", but every date is in " +
+                  std::to_string(dates_.crossing()) + ", but every date is in " +
                   std::to_string(source_.year));
     }
-    if (unrealDates_ > 0) {
-      w.push_back("dates that are not real dates: " + entryCount(unrealDates_) +
+    if (dates_.unrealDates() > 0) {
+      w.push_back("dates that are not real dates: " + entryCount(dates_.unrealDates()) +
                   ", each marked with a comment");
     }
     if (keptAsComments_ > 0) {
@@ -341,12 +369,9 @@ class JournalWriter {
   const JournalSource& source_;
   std::array<std::string, kAccountCount> names_;
   ExportOutput out_;
+  DatePlacer dates_;
   Decimal balance_;
-  Date previous_;
   Date lastDate_;
-  bool sawDecember_ = false;
-  int crossing_ = 0;
-  int unrealDates_ = 0;
   int keptAsComments_ = 0;
 };
 
@@ -368,6 +393,31 @@ std::string entryCount(int n) {
 
 ExportOutput writeJournal(const Register& reg, const JournalSource& source) {
   return JournalWriter(reg, source).write();
+}
+
+std::optional<Decimal> checkingAmount(const EntryRecord& record) {
+  const AmountReading amount = readAmount(record);
+  if (!reasonKeptAsComment(record, entryColumns(record), amount).empty()) {
+    return std::nullopt;
+  }
+  const char code = recordAccount(record);
+  return code == kDepositCode || code == kBalanceEntryCode ? amount.exact : -amount.exact;
+}
+
+std::vector<std::string> journalDates(const Register& reg, int year) {
+  std::vector<std::string> dates;
+  DatePlacer placer(year);
+  for (int i = 1; i <= reg.count; ++i) {
+    const EntryRecord& record = reg.record(i);
+    const EntryColumns columns = entryColumns(record);
+    if (reasonKeptAsComment(record, columns, readAmount(record)).empty()) {
+      dates.push_back(isoDate(year, placer.place(i, record, columns)));
+    } else {
+      const auto real = realDate(columns.date, year);
+      dates.push_back(real ? isoDate(year, *real) : std::string());
+    }
+  }
+  return dates;
 }
 
 std::optional<int> yearOfFileDate(std::string_view fileDate) {

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "export/decimal.h"
 #include "menus/account_names.h"
 #include "register/register.h"
 
@@ -28,9 +29,20 @@ struct ExportOutput {
 };
 
 // The register as a plain-text accounting journal that ledger and hledger
-// both read: one transaction per entry in register order, entries that count
-// nowhere as comments, and at the end an assertion of the checkbook balance.
+// both read: one transaction per entry in register order, amounts in
+// dollars ("$41.50", "$-41.50"), entries that count nowhere as comments,
+// and at the end an assertion of the checkbook balance.
 ExportOutput writeJournal(const Register& reg, const JournalSource& source);
+
+// What an entry adds to assets:checking in the journal: its exact amount,
+// positive for deposits and balance entries and negative for the other
+// accounts; nothing for an entry the journal keeps as a comment.
+std::optional<Decimal> checkingAmount(const EntryRecord& record);
+
+// The day of each entry in a journal of that year, in register order: the
+// date of its transaction, or for an entry the journal keeps as a comment
+// its own date when that is a real one and otherwise nothing.
+std::vector<std::string> journalDates(const Register& reg, int year);
 
 // The year at the end of a file date ("01-15-1990"), when its last four
 // characters are one that the journal tools take (1400 to 9999).

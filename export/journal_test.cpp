@@ -11,8 +11,8 @@
 namespace meridux::exporter::testing {
 namespace {
 
-// A posting line: four blanks, the account, the amount ending in column 60
-// (two blanks at least between them), then any comment.
+// A posting line: four blanks, the account, the amount (in dollars) ending
+// in column 60 (two blanks at least between them), then any comment.
 std::string posting(std::string_view account,
                     std::string_view amount,
                     std::string_view comment = {}) {
@@ -62,21 +62,21 @@ TEST(JournalTest, SummaryExampleWholeText) {
       "; Amounts are the exact values of the amount texts.\n"
       "\n"
       "1990-01-01 OPENING BALANCE\n" +
-      posting("assets:checking", "600.00") + "\n" + posting("equity:opening balances", "-600.00") +
-      "\n" +
+      posting("assets:checking", "$600.00") + "\n" +
+      posting("equity:opening balances", "$-600.00") + "\n" +
       "\n"
       "1990-01-05 (1) SALARY\n" +
-      posting("assets:checking", "300.00") + "\n" + posting("income:Account D", "-300.00") +
+      posting("assets:checking", "$300.00") + "\n" + posting("income:Account D", "$-300.00") +
       "\n"
       "\n"
       "1990-02-01 (101) RENT\n" +
-      posting("expenses:Account A", "200.00") + "\n" + posting("assets:checking", "-200.00") +
+      posting("expenses:Account A", "$200.00") + "\n" + posting("assets:checking", "$-200.00") +
       "\n"
       "\n"
       "; The checkbook balance: deposits and balance entries add, the other accounts "
       "subtract.\n"
       "1990-02-01 checkbook balance\n"
-      "    assets:checking  0 = 700.00\n";
+      "    assets:checking  0 = $700.00\n";
   const ExportOutput out = writeJournal(*registerOf(summaryExample()), sourceFor(1990));
   EXPECT_EQ(out.text, expected);
   EXPECT_TRUE(out.warnings.empty());
@@ -88,23 +88,23 @@ TEST(JournalTest, PostingsByCode) {
     std::vector<std::string> block;
   } cases[] = {
       {entry("03-15", "102", "Smith, John", "b", "12.5"),
-       {"1990-03-15 (102) SMITH, JOHN", posting("expenses:Account B", "12.50"),
-        posting("assets:checking", "-12.50")}},
+       {"1990-03-15 (102) SMITH, JOHN", posting("expenses:Account B", "$12.50"),
+        posting("assets:checking", "$-12.50")}},
       {entry("03-16", "", "Refund", "C", "-25.5"),
-       {"1990-03-16 REFUND", posting("expenses:Account C", "-25.50"),
-        posting("assets:checking", "25.50")}},
+       {"1990-03-16 REFUND", posting("expenses:Account C", "$-25.50"),
+        posting("assets:checking", "$25.50")}},
       {entry("03-17", "7", "Pay", "D", "1E3", "W"),
-       {"1990-03-17 (7) PAY", posting("assets:checking", "1000.00"),
-        posting("income:Account D", "-1000.00", "subaccount: W")}},
+       {"1990-03-17 (7) PAY", posting("assets:checking", "$1000.00"),
+        posting("income:Account D", "$-1000.00", "subaccount: W")}},
       {entry("03-18", "", "Correction", "$", "-0.125", "Q"),
-       {"1990-03-18 CORRECTION", posting("assets:checking", "-0.125"),
-        posting("equity:opening balances", "0.125", "subaccount: Q")}},
+       {"1990-03-18 CORRECTION", posting("assets:checking", "$-0.125"),
+        posting("equity:opening balances", "$0.125", "subaccount: Q")}},
       {entry("03-19", "ABC", "Kids", "N", "5", ","),
-       {"1990-03-19 (ABC) KIDS", posting("expenses:Account N", "5.00", "subaccount: comma"),
-        posting("assets:checking", "-5.00")}},
+       {"1990-03-19 (ABC) KIDS", posting("expenses:Account N", "$5.00", "subaccount: comma"),
+        posting("assets:checking", "$-5.00")}},
       {entry("03-20", "9", "Blank sub", "M", "5", " "),
-       {"1990-03-20 (9) BLANK SUB", posting("expenses:Account M", "5.00", "subaccount: blank"),
-        posting("assets:checking", "-5.00")}},
+       {"1990-03-20 (9) BLANK SUB", posting("expenses:Account M", "$5.00", "subaccount: blank"),
+        posting("assets:checking", "$-5.00")}},
   };
   for (const auto& c : cases) {
     const std::string journal = journalOf({c.record});
@@ -150,17 +150,17 @@ TEST(JournalTest, AmountTextsReadOnlyInPartKeepTheText) {
     std::string_view expense;
     std::string_view checking;
   } cases[] = {
-      {"$12", "; entry 1: amount as recorded \"$12\", read as 0.00", "0.00", "0.00"},
+      {"$12", "; entry 1: amount as recorded \"$12\", read as 0.00", "$0.00", "$0.00"},
       {"1234567.89", "; entry 1: amount as recorded \"1234567.89\", read as 1234567.00",
-       "1234567.00", "-1234567.00"},
-      {"12.5 CR", "; entry 1: amount as recorded \"12.5 CR\", read as 12.50", "12.50", "-12.50"},
-      {"1,234.56", "; entry 1: amount as recorded \"1,234.56\", read as 1.00", "1.00", "-1.00"},
-      {"1E3", "", "1000.00", "-1000.00"},
-      {"1 000", "", "1000.00", "-1000.00"},
-      {"&H10", "", "16.00", "-16.00"},
-      {"0.125", "", "0.125", "-0.125"},
-      {"-7", "", "-7.00", "7.00"},
-      {"", "", "0.00", "0.00"},
+       "$1234567.00", "$-1234567.00"},
+      {"12.5 CR", "; entry 1: amount as recorded \"12.5 CR\", read as 12.50", "$12.50", "$-12.50"},
+      {"1,234.56", "; entry 1: amount as recorded \"1,234.56\", read as 1.00", "$1.00", "$-1.00"},
+      {"1E3", "", "$1000.00", "$-1000.00"},
+      {"1 000", "", "$1000.00", "$-1000.00"},
+      {"&H10", "", "$16.00", "$-16.00"},
+      {"0.125", "", "$0.125", "$-0.125"},
+      {"-7", "", "$-7.00", "$7.00"},
+      {"", "", "$0.00", "$0.00"},
   };
   for (const auto& c : cases) {
     const std::string journal = journalOf({entry("05-01", "1", "Shop", "A", c.amount)});
@@ -206,7 +206,7 @@ TEST(JournalTest, DatesThatAreNotRealDates) {
     const auto block = blockStarting(out.text, c.real ? transaction : note);
     ASSERT_GE(block.size(), 2u) << "date \"" << c.date << "\"\n" << out.text;
     if (c.real) {
-      EXPECT_EQ(block[1], posting("expenses:Account A", "1.00")) << c.date;
+      EXPECT_EQ(block[1], posting("expenses:Account A", "$1.00")) << c.date;
       EXPECT_TRUE(out.warnings.empty()) << c.date;
     } else {
       EXPECT_EQ(block[1], transaction) << out.text;
@@ -251,7 +251,7 @@ TEST(JournalTest, EntriesThatCountNowhereAreKeptAsComments) {
   for (const auto& c : cases) {
     const ExportOutput out = writeJournal(*registerOf({c.record}), sourceFor(1990));
     EXPECT_EQ(joined(blockStarting(out.text, c.block.front())), joined(c.block)) << out.text;
-    EXPECT_NE(out.text.find("    assets:checking  0 = 0.00\n"), std::string::npos) << out.text;
+    EXPECT_NE(out.text.find("    assets:checking  0 = $0.00\n"), std::string::npos) << out.text;
     EXPECT_EQ(out.text.rfind("; Register MAINACCT.HOM, file date \"01-15-1990\", 1 entry, every "
                              "one dated in 1990.\n",
                              0),

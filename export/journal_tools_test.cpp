@@ -134,7 +134,7 @@ class JournalToolsTest : public ::testing::Test {
  protected:
   std::string write(const ToolCase& c, std::string_view name) {
     const ExportOutput out = writeJournal(*registerOf(c.records), sourceFor(1990, c.names));
-    EXPECT_NE(out.text.find("\n    assets:checking  0 = " + std::string(c.balance) + "\n"),
+    EXPECT_NE(out.text.find("\n    assets:checking  0 = $" + std::string(c.balance) + "\n"),
               std::string::npos)
         << c.title << "\n"
         << out.text;
@@ -180,10 +180,10 @@ TEST_F(JournalToolsTest, BothToolsRefuseAWrongBalance) {
   }
   const std::string good = write(toolCases().front(), "good.journal");
   std::string text = dir.read("good.journal");
-  const std::string assertion = "    assets:checking  0 = 700.00\n";
+  const std::string assertion = "    assets:checking  0 = $700.00\n";
   const auto at = text.find(assertion);
   ASSERT_NE(at, std::string::npos);
-  text.replace(at, assertion.size(), "    assets:checking  0 = 700.01\n");
+  text.replace(at, assertion.size(), "    assets:checking  0 = $700.01\n");
   dir.write("bad.journal", text);
   const std::string bad = (dir.path() / "bad.journal").string();
 

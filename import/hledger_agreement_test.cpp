@@ -16,7 +16,11 @@ namespace {
 
 using exporter::Decimal;
 
-Decimal decimal(const std::string& text) {
+// An amount of hledger's ("$-331.22": the journal is in dollars).
+Decimal decimal(std::string text) {
+  if (const auto dollar = text.find('$'); dollar != std::string::npos) {
+    text.erase(dollar, 1);
+  }
   Decimal d;
   EXPECT_TRUE(Decimal::parse(text, d)) << text;
   return d;

@@ -89,8 +89,12 @@ EntryRecord newEntry(const Transaction& t, const ImportSettings& settings, Count
   if (const auto fromCheck = itemFromCheckNumber(t.checkNumber)) {
     item = *fromCheck;
     const std::string key = checkNumberKey(item);
+    // A number on money in is a deposit's number, on money out a check's:
+    // the counter of its kind moves past it, so that "N" and "#" on the
+    // entry screen never give a number that is there already.
     if (!key.empty()) {
-      c.lastCheckNumber = std::max(c.lastCheckNumber, toSingle(parseVal(key)));
+      float& last = in ? c.lastDepositNumber : c.lastCheckNumber;
+      last = std::max(last, toSingle(parseVal(key)));
     }
   } else if (in) {
     // The next deposit number, as "#" gives it on the entry screen.

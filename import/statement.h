@@ -24,7 +24,7 @@ struct Transaction {
 
 struct Statement {
   Format format = Format::Ofx;
-  std::vector<Transaction> transactions;  // in statement order
+  std::vector<Transaction> transactions;     // in statement order
   std::optional<std::string> ledgerBalance;  // the ending balance, plain decimal text
   std::optional<std::string> balanceDate;    // "YYYY-MM-DD" of that balance
 };

@@ -55,10 +55,10 @@ TEST(ReconcileToolsTest, TheExportMarksClearedEntriesForLedgerAndHledger) {
   const ToolRun hl = runTool(
       {hledger, "-f", path, "bal", "--cleared", "assets:checking", "--no-total", "-O", "csv"});
   EXPECT_EQ(hl.status, 0) << hl.err;
-  EXPECT_NE(hl.out.find("\"assets:checking\",\"200.29\""), std::string::npos) << hl.out;
+  EXPECT_NE(hl.out.find("\"assets:checking\",\"$200.29\""), std::string::npos) << hl.out;
   const ToolRun all =
       runTool({hledger, "-f", path, "bal", "assets:checking", "--no-total", "-O", "csv"});
-  EXPECT_NE(all.out.find("\"assets:checking\",\"158.29\""), std::string::npos) << all.out;
+  EXPECT_NE(all.out.find("\"assets:checking\",\"$158.29\""), std::string::npos) << all.out;
 }
 
 }  // namespace

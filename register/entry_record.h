@@ -1,5 +1,8 @@
 #pragma once
 
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -43,7 +46,18 @@ double dateSortKeyByRule(std::string_view record);
 // numbers that need no parsing. Inline, because the sort works out two keys
 // at every one of its comparisons.
 inline double dateSortKey(std::string_view record) {
-  if (record.size() >= 5 && record[2] == '-') {
+  if (std::endian::native == std::endian::little && record.size() >= 8) {
+    // All five columns at once: XOR with "00-00" leaves each digit's value
+    // and 0 for the dash; a byte is out when its value or its value plus
+    // 0x76 (0x7F for the dash) reaches the high bit.
+    std::uint64_t columns = 0;
+    std::memcpy(&columns, record.data(), sizeof columns);
+    const std::uint64_t values = (columns & 0xFF'FFFF'FFFFu) ^ 0x30'30'2D'30'30u;
+    if (((values | (values + 0x76'76'7F'76'76u)) & 0x80'80'80'80'80u) == 0) {
+      const auto byte = [values](int k) { return static_cast<int>((values >> (8 * k)) & 0xFFu); };
+      return static_cast<double>((byte(0) * 10 + byte(1) - 1) * 31 + byte(3) * 10 + byte(4));
+    }
+  } else if (record.size() >= 5 && record[2] == '-') {
     const auto digit = [&](std::size_t i) { return static_cast<unsigned>(record[i] - '0'); };
     if (digit(0) <= 9 && digit(1) <= 9 && digit(3) <= 9 && digit(4) <= 9) {
       const int month = static_cast<int>(digit(0) * 10 + digit(1));

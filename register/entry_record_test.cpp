@@ -242,8 +242,12 @@ TEST(EntryRecordTest, DateSortKeyOfNearlyMmDdDates) {
        353.0},  // a byte whose low bits are those of "-"
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(dateSortKey(c.record), c.expected) << '"' << c.record << '"';
-    EXPECT_TRUE(keyAsTheRule(c.record));
+    // Alone, and with the rest of a record after it: the key reads the
+    // columns of a long record all at once.
+    for (const std::string& record : {std::string(c.record), std::string(c.record) + "   SHOP"}) {
+      EXPECT_EQ(dateSortKey(record), c.expected) << '"' << record << '"';
+      EXPECT_TRUE(keyAsTheRule(record));
+    }
   }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -20,6 +21,14 @@ class Register {
   const EntryRecord& record(int n) const { return entries_[slot(n)]; }
   void setRecord(int n, EntryRecord record);
   void exchange(int a, int b) { std::swap(entries_[slot(a)], entries_[slot(b)]); }
+  // Entries first to last, checked once as a whole (Subscript out of range
+  // as record would raise it), for a loop that visits every one of them.
+  std::span<EntryRecord> entries(int first, int last) {
+    if (last < first) {
+      return {};
+    }
+    return std::span<EntryRecord>(&entries_[slot(first)], &entries_[slot(last)] + 1);
+  }
 
   // Empties the register as start-up does.
   void reset();

@@ -35,25 +35,6 @@ bool isCsiFinal(char32_t ch) {
 
 }  // namespace
 
-int altLetterScanCode(char32_t letter) {
-  // Alt+letter scan codes follow the keyboard rows.
-  static constexpr std::string_view kRows[] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
-  static constexpr int kStarts[] = {16, 30, 44};
-  if (letter >= 'a' && letter <= 'z') {
-    letter -= 32;
-  }
-  if (letter < 'A' || letter > 'Z') {
-    return 0;
-  }
-  for (int r = 0; r < 3; ++r) {
-    const auto pos = kRows[r].find(static_cast<char>(letter));
-    if (pos != std::string_view::npos) {
-      return kStarts[r] + static_cast<int>(pos);
-    }
-  }
-  return 0;
-}
-
 int modifiedFunctionScanCode(int functionKey, int modifier) {
   // F1-F10 with Shift, Ctrl, Alt: 84, 94, 104 onwards; F11/F12: 135, 137, 139.
   int low = 0;
@@ -241,7 +222,7 @@ std::vector<KeyEvent> KeyDecoder::feed(const KeyInput& input) {
   const char32_t ch = input.value;
   if (held_.size() == 1) {
     // An Escape followed at once by a letter is Alt+letter.
-    if (const int scan = altLetterScanCode(ch); scan != 0) {
+    if (const int scan = keys::altLetterScanCode(ch); scan != 0) {
       held_.clear();
       out.push_back(keyOf(keys::extended(scan)));
       return out;

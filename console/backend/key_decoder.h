@@ -57,9 +57,6 @@ class KeyDecoder {
   std::u32string held_;  // an Escape and the start of a sequence after it
 };
 
-// The scan code of Alt with a letter (either case), or 0.
-int altLetterScanCode(char32_t letter);
-
 // The scan code of function key 1-12 with an xterm modifier parameter
 // (2 Shift, 3 Alt, 5 Ctrl), or 0 for other combinations.
 int modifiedFunctionScanCode(int functionKey, int modifier);

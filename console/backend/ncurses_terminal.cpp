@@ -7,6 +7,7 @@
 #include <langinfo.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -16,48 +17,24 @@
 #include <clocale>
 #include <cstdlib>
 #include <deque>
+#include <initializer_list>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "console/backend/key_bindings.h"
 #include "console/backend/key_decoder.h"
+#include "console/backend/screen_signals.h"
 #include "console/backend/stop_signals.h"
 #include "console/backend/terminal_writer.h"
-#include "console/keys.h"
+#include "console/backend/terminfo.h"
 
 namespace meridux {
 
 namespace {
-
-// How long one wait for a key blocks before it looks again.
-constexpr int kWaitMilliseconds = 500;
-
-const char* stringCapability(const char* name) {
-  const char* value = ::tigetstr(name);
-  if (value == nullptr || value == reinterpret_cast<const char*>(-1)) {
-    return nullptr;
-  }
-  return value;
-}
-
-// Terminfo strings may carry padding ("$<5>"), which only tputs understands.
-void appendWithoutPadding(std::string& out, const char* capability) {
-  if (capability == nullptr) {
-    return;
-  }
-  const std::string_view text(capability);
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '$' && i + 1 < text.size() && text[i + 1] == '<') {
-      const auto close = text.find('>', i);
-      if (close != std::string_view::npos) {
-        i = close;
-        continue;
-      }
-    }
-    out.push_back(text[i]);
-  }
-}
 
 void prepareFatalSignalRestore() {
   std::string exit;
@@ -92,214 +69,131 @@ void silenceOutput() {
   forgetTerminalModes();
 }
 
-// ncursesw draws nothing but blanks for non-ASCII without a UTF-8 locale.
+// The screen is written in UTF-8, and ncursesw reads typed characters by the
+// locale: without a UTF-8 one, every non-ASCII key would be lost. Only the
+// character set is taken from the user's locale: numbers, dates and every
+// message are the program's own text.
 void chooseLocale() {
-  std::setlocale(LC_ALL, "");
-  // Numbers are the program's own text; the user's locale must not change them.
-  std::setlocale(LC_NUMERIC, "C");
+  std::setlocale(LC_CTYPE, "");
   if (std::string_view(nl_langinfo(CODESET)) != "UTF-8") {
     std::setlocale(LC_CTYPE, "C.UTF-8");
   }
 }
 
-int freeKeyCode() {
-  for (int code = KEY_MAX + 1; code < KEY_MAX + 4096; ++code) {
-    char* bound = keybound(code, 0);
-    if (bound != nullptr) {
-      free(bound);
+// Writes a whole drawing; false when the terminal takes no more.
+bool writeAll(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) {
       continue;
     }
-    if (has_key(code) == FALSE) {
-      return code;
+    if (n <= 0) {
+      return false;
     }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
   }
-  return 0;
+  return true;
+}
+
+// The terminal's size as the system reports it, or as its entry gives it.
+std::pair<int, int> terminalSize() {
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    return {size.ws_row, size.ws_col};
+  }
+  return {std::max(LINES, 1), std::max(COLS, 1)};
+}
+
+std::string capabilities(std::initializer_list<const char*> names) {
+  std::string out;
+  for (const char* name : names) {
+    appendWithoutPadding(out, stringCapability(name));
+  }
+  return out;
 }
 
 }  // namespace
 
+// The terminal's setup and its keyboard go through curses; the drawings are
+// the writer's own, from the terminal's capability strings, one write each.
+// curses keeps no picture of the screen: it reads keys through a pad, which
+// it never refreshes.
 struct NcursesTerminal::Impl {
   SCREEN* terminal = nullptr;
+  WINDOW* input = nullptr;
+  std::optional<ScreenSignals> screenSignals;
+  std::optional<TerminalWriter> writer;
+  std::string output;  // one drawing; kept, so that its room is kept too
   KeyDecoder decoder;
   std::deque<std::string> keys;
   Screen* last = nullptr;
-  int colours = 0;
-  std::array<int, 16 * 8> pairs{};
   bool gone = false;
+  bool pending = false;   // shown since the last drawing went out
   bool silenced = false;  // the terminal's output has gone: nothing is drawn
   int emptyReads = 0;     // readable input that gave nothing, in a row
   std::string farewell;
+  termios shellModes{};
+  bool haveShellModes = false;
 
-  void bindTerminalKeys();
-  void bindSequence(const char* sequence, const std::string& key);
-  void draw(Screen& screen);
-  void drawRun(int row, const TextRun& run);
-  int pairFor(int foreground, int background);
-  void redraw();
+  void open();
+  void present();
+  void repaintIfAsked();
   bool takeInput();
   void handle(const std::vector<KeyEvent>& events);
-  bool waitForInput(int milliseconds);
+  bool waitForInput(bool block);
   [[noreturn]] void end();
 };
 
-// Reads a sequence as the key: through the code curses has for it, or a
-// free code taught to curses when it has none.
-void NcursesTerminal::Impl::bindSequence(const char* sequence, const std::string& key) {
-  int code = key_defined(sequence);
-  if (code == 0) {
-    code = freeKeyCode();
-    if (code == 0 || define_key(sequence, code) != OK) {
-      return;
-    }
+void NcursesTerminal::Impl::open() {
+  set_term(terminal);
+  raw();
+  noecho();
+  nonl();
+  set_escdelay(25);
+  input = newpad(1, 1);
+  if (input == nullptr) {
+    throw std::runtime_error("cannot open the terminal");
   }
-  if (code > 0) {
-    decoder.bind(code, key);
+  keypad(input, TRUE);
+  // Reads never wait inside curses; waiting is done with poll.
+  wtimeout(input, 0);
+  curs_set(1);
+  bindTerminalKeys(decoder);
+  const auto [rows, columns] = terminalSize();
+  writer.emplace(terminalCapabilities(), rows, columns);
+  prepareFatalSignalRestore();
+  termios programModes{};
+  if (haveShellModes && tcgetattr(STDOUT_FILENO, &programModes) == 0) {
+    screenSignals->prepareSuspension(STDOUT_FILENO, shellModes, programModes,
+                                     capabilities({"sgr0", "cnorm", "rmkx", "rmcup"}),
+                                     capabilities({"smcup", "smkx", "cnorm"}));
   }
-}
-
-void NcursesTerminal::Impl::bindTerminalKeys() {
-  // Ctrl with the cursor keys has no fixed curses code: ask the terminal
-  // terminfo entry by name, and teach curses the usual sequence where it lacks one.
-  const struct {
-    const char* capability;
-    const char* usual;
-    int scanCode;
-  } ctrlKeys[] = {
-      {"kLFT5", "\033[1;5D", keys::kCtrlLeft},
-      {"kRIT5", "\033[1;5C", keys::kCtrlRight},
-      {"kEND5", "\033[1;5F", keys::kCtrlEnd},
-      {"kHOM5", "\033[1;5H", keys::kCtrlHome},
-  };
-  for (const auto& key : ctrlKeys) {
-    const char* sequence = stringCapability(key.capability);
-    if (sequence == nullptr) {
-      sequence = key.usual;
-    }
-    bindSequence(sequence, keys::extended(key.scanCode));
-  }
-
-  // Home, End and Enter come in several forms depending on the keypad mode.
-  const struct {
-    const char* sequence;
-    int code;
-  } aliases[] = {
-      {"\033[1~", KEY_HOME}, {"\033[H", KEY_HOME}, {"\033OH", KEY_HOME},  {"\033[4~", KEY_END},
-      {"\033[F", KEY_END},   {"\033OF", KEY_END},  {"\033OM", KEY_ENTER},
-  };
-  KeyDecoder plain;
-  for (const auto& alias : aliases) {
-    const int code = key_defined(alias.sequence);
-    if (code == 0) {
-      define_key(alias.sequence, alias.code);
-    } else if (code > 0 && code != alias.code) {
-      // Bound to another name (Find, Select): read it as the alias.
-      const auto events = plain.feed(KeyInput::keyCode(alias.code));
-      if (!events.empty()) {
-        decoder.bind(code, events.front().key);
-      }
-    }
-  }
-
-  // Shift, Ctrl and Alt with F1-F12 are the terminal's kf13 and up; which is
-  // which is read from the sequences themselves.
-  std::vector<std::string> functionKeys(64);
-  for (std::size_t n = 1; n < functionKeys.size(); ++n) {
-    const std::string name = "kf" + std::to_string(n);
-    if (const char* sequence = stringCapability(name.c_str())) {
-      functionKeys[n] = sequence;
-    }
-  }
-  std::vector<bool> described(256, false);
-  for (const auto& binding : modifiedFunctionKeys(functionKeys)) {
-    decoder.bind(KEY_F(binding.functionKey), keys::extended(binding.scanCode));
-    described[static_cast<std::size_t>(binding.scanCode)] = true;
-  }
-  // A terminfo entry without them (screen, say) still gets what xterm and tmux
-  // send, where the plain key has the xterm form.
-  for (int modifier : {2, 3, 5}) {
-    for (int key = 1; key <= 12; ++key) {
-      const int scanCode = modifiedFunctionScanCode(key, modifier);
-      const std::string sequence =
-          xtermModified(functionKeys[static_cast<std::size_t>(key)], modifier);
-      if (described[static_cast<std::size_t>(scanCode)] || sequence.empty()) {
-        continue;
-      }
-      bindSequence(sequence.c_str(), keys::extended(scanCode));
-    }
-  }
-}
-
-int NcursesTerminal::Impl::pairFor(int foreground, int background) {
-  // Pair 0 is white on black; giving it its own pair would leave 8-colour
-  // terminals one pair short.
-  if (colours == 0 || (foreground == COLOR_WHITE && background == COLOR_BLACK)) {
-    return 0;
-  }
-  int& pair = pairs[static_cast<std::size_t>((foreground & 15) * 8 + (background & 7))];
-  if (pair <= 0) {
-    pair = std::max(0, alloc_pair(foreground, background));
-  }
-  return pair;
-}
-
-void NcursesTerminal::Impl::drawRun(int row, const TextRun& run) {
-  const CellStyle style = cellStyle(run.attr, colours);
-  attr_t attrs = A_NORMAL;
-  if (style.bold) {
-    attrs |= A_BOLD;
-  }
-  if (style.blink) {
-    attrs |= A_BLINK;
-  }
-  if (style.reverse) {
-    attrs |= A_REVERSE;
-  }
-  wattr_set(stdscr, attrs, static_cast<short>(pairFor(style.foreground, style.background)),
-            nullptr);
-  mvwaddstr(stdscr, row - 1, run.column - 1, run.utf8.c_str());
-}
-
-void NcursesTerminal::Impl::draw(Screen& screen) {
-  int height = 0;
-  int width = 0;
-  getmaxyx(stdscr, height, width);
-  const auto& dirty = screen.dirtyRows();
-  const int rows = std::min(height, Screen::kRows);
-  for (int row = 1; row <= rows; ++row) {
-    const auto& span = dirty[static_cast<std::size_t>(row)];
-    const int lastColumn = std::min(span.last, width);
-    if (span.first > lastColumn) {
-      continue;
-    }
-    if (row == Screen::kRows) {
-      // Line 25 is never written: keep it blank whatever the model holds.
-      wattr_set(stdscr, A_NORMAL, 0, nullptr);
-      const std::string blanks(static_cast<std::size_t>(lastColumn - span.first + 1), ' ');
-      mvwaddstr(stdscr, row - 1, span.first - 1, blanks.c_str());
-      continue;
-    }
-    for (const TextRun& run : rowRuns(screen, row, span.first, lastColumn)) {
-      drawRun(row, run);
-    }
-  }
-  // The pending column 81 shows the cursor in column 80.
-  const int cursorRow = std::min(screen.row(), height);
-  const int cursorColumn = std::min({screen.column(), Screen::kColumns, width});
-  wmove(stdscr, std::max(cursorRow, 1) - 1, std::max(cursorColumn, 1) - 1);
+  // curses starts the terminal (alternate screen, modes) in its first
+  // refresh, and switches the keypad on at its first read.
   wrefresh(stdscr);
-  screen.clearDirty();
+  takeInput();
 }
 
-void NcursesTerminal::Impl::redraw() {
-  if (last == nullptr) {
+void NcursesTerminal::Impl::present() {
+  repaintIfAsked();
+  if (!pending || silenced || last == nullptr) {
     return;
   }
-  // The terminal's idea of what it shows is unreliable after a resize:
-  // clear it and paint everything from the model.
-  werase(stdscr);
-  clearok(curscr, TRUE);
-  last->markAllDirty();
-  draw(*last);
+  pending = false;
+  output.clear();
+  writer->draw(*last, output);
+  if (!output.empty() && !writeAll(output)) {
+    silenced = true;
+  }
+}
+
+// After a resize or a suspension the terminal's content is unknown.
+void NcursesTerminal::Impl::repaintIfAsked() {
+  if (screenSignals->takeRepaint()) {
+    const auto [rows, columns] = terminalSize();
+    writer->repaint(rows, columns);
+    pending = true;
+  }
 }
 
 void NcursesTerminal::Impl::handle(const std::vector<KeyEvent>& events) {
@@ -309,10 +203,13 @@ void NcursesTerminal::Impl::handle(const std::vector<KeyEvent>& events) {
         keys.push_back(event.key);
         break;
       case KeyEvent::Kind::Refused:
-        ::beep();
+        writer->ringBell();
+        pending = true;
+        present();
         break;
       case KeyEvent::Kind::Resize:
-        redraw();
+        // The size is the writer's to follow (ScreenSignals); curses reports
+        // it only when it was told of it.
         break;
     }
   }
@@ -321,7 +218,7 @@ void NcursesTerminal::Impl::handle(const std::vector<KeyEvent>& events) {
 // One input from curses without waiting; false when none is there.
 bool NcursesTerminal::Impl::takeInput() {
   wint_t ch = 0;
-  const int result = wget_wch(stdscr, &ch);
+  const int result = wget_wch(input, &ch);
   if (result == ERR) {
     return false;
   }
@@ -331,21 +228,20 @@ bool NcursesTerminal::Impl::takeInput() {
   return true;
 }
 
-// Waits up to the timeout for input or a stop signal and takes one input if
-// it came; true then. Input that is readable yet yields nothing is the end of
-// the terminal.
-bool NcursesTerminal::Impl::waitForInput(int milliseconds) {
-  const int wake = stopWakeDescriptor();
-  std::array<pollfd, 2> fds = {pollfd{STDIN_FILENO, POLLIN, 0}, pollfd{wake, POLLIN, 0}};
-  const nfds_t count = wake >= 0 ? 2 : 1;
-  const int ready = poll(fds.data(), count, milliseconds);
+// Waits for input, a stop signal or a change of the screen (blocking for as
+// long as it takes, or not at all), and takes one input if it came; true
+// then. Input that is readable yet yields nothing is the end of the terminal.
+bool NcursesTerminal::Impl::waitForInput(bool block) {
+  std::array<pollfd, 3> fds = {pollfd{STDIN_FILENO, POLLIN, 0},
+                               pollfd{stopWakeDescriptor(), POLLIN, 0},
+                               pollfd{screenSignals->wakeDescriptor(), POLLIN, 0}};
+  const int ready = poll(fds.data(), fds.size(), block ? -1 : 0);
   if (ready < 0) {
-    // A signal (a resize, a stop) ends the wait early; curses reports a resize
-    // on the next read, readKey a stop.
+    // A signal ends the wait early; readKey looks at what it left.
     gone = errno != EINTR && errno != EAGAIN;
     return false;
   }
-  if (count > 1 && fds[1].revents != 0) {
+  if (fds[1].revents != 0) {
     drainStopWake();
   }
   if (ready == 0 || fds[0].revents == 0) {
@@ -372,39 +268,51 @@ void NcursesTerminal::Impl::end() {
 }
 
 NcursesTerminal::NcursesTerminal() : impl_(std::make_unique<Impl>()) {
+  if (const std::string problem = terminalProblem(); !problem.empty()) {
+    throw std::runtime_error(problem);
+  }
   chooseLocale();
+  impl_->haveShellModes = tcgetattr(STDOUT_FILENO, &impl_->shellModes) == 0;
   // Before curses starts: curses puts its own SIGTERM and SIGINT handlers only
   // where none is set, and those end the program at once.
   installSignalHandlers(STDOUT_FILENO);
+  impl_->screenSignals.emplace();
+  // The screen is 80x25 whatever LINES and COLUMNS say; the terminal's own
+  // size only decides what is seen of it.
+  use_env(FALSE);
+  use_tioctl(TRUE);
   impl_->terminal = newterm(nullptr, stdout, stdin);
   if (impl_->terminal == nullptr) {
+    impl_->screenSignals.reset();
     removeSignalHandlers();
     throw std::runtime_error("cannot open the terminal");
   }
-  set_term(impl_->terminal);
-  raw();
-  noecho();
-  nonl();
-  keypad(stdscr, TRUE);
-  set_escdelay(25);
-  scrollok(stdscr, FALSE);
-  // Reads never wait inside curses; waiting is done with poll.
-  wtimeout(stdscr, 0);
-  curs_set(1);
-  if (has_colors() == TRUE) {
-    start_color();
-    impl_->colours = COLORS;
+  try {
+    impl_->open();
+  } catch (...) {
+    endwin();
+    delscreen(impl_->terminal);
+    impl_->screenSignals.reset();
+    removeSignalHandlers();
+    throw;
   }
-  impl_->bindTerminalKeys();
-  prepareFatalSignalRestore();
 }
 
 NcursesTerminal::~NcursesTerminal() {
   if (!impl_->silenced && outputGone()) {
+    impl_->silenced = true;
     silenceOutput();
   }
+  if (!impl_->silenced) {
+    // curses ends the screen from where it left the cursor.
+    writeAll(impl_->writer->handBack());
+  }
   endwin();
+  impl_->screenSignals.reset();
   const int signal = removeSignalHandlers();
+  if (impl_->input != nullptr) {
+    delwin(impl_->input);
+  }
   delscreen(impl_->terminal);
   if (!impl_->farewell.empty()) {
     // Standard error may be a pipe no one reads any more: that must not end
@@ -430,7 +338,11 @@ void NcursesTerminal::show(Screen& screen) {
     screen.clearDirty();
     return;
   }
-  impl_->draw(screen);
+  impl_->pending = true;
+}
+
+void NcursesTerminal::present() {
+  impl_->present();
 }
 
 void NcursesTerminal::setFarewell(std::string line) {
@@ -439,7 +351,8 @@ void NcursesTerminal::setFarewell(std::string line) {
 
 void NcursesTerminal::beep() {
   if (!impl_->silenced) {
-    ::beep();
+    impl_->writer->ringBell();
+    impl_->pending = true;
   }
 }
 
@@ -466,9 +379,11 @@ std::string NcursesTerminal::readKey(bool wait) {
     if (!impl_->keys.empty()) {
       continue;
     }
+    // Nothing waits on the screen while the program waits for a key.
+    impl_->present();
     // Even a look that does not wait checks for the end of the terminal and
     // for a stop, so that a loop of looks cannot spin on either for ever.
-    const bool took = impl_->waitForInput(wait ? kWaitMilliseconds : 0);
+    const bool took = impl_->waitForInput(wait);
     if (!wait && !took && !impl_->gone && stopSignal() == 0) {
       return {};
     }

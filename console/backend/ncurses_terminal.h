@@ -18,13 +18,16 @@ namespace meridux {
 // by it. A terminal found gone is written to no more, not even to restore it.
 class NcursesTerminal : public Display, public KeySource {
  public:
-  // Throws std::runtime_error when no terminal can be opened.
+  // Throws std::runtime_error, saying why, when no screen can be shown: standard
+  // input or output is not a terminal, the terminal type is unknown or it
+  // cannot move its cursor. Nothing has reached the terminal then.
   NcursesTerminal();
   ~NcursesTerminal() override;
   NcursesTerminal(const NcursesTerminal&) = delete;
   NcursesTerminal& operator=(const NcursesTerminal&) = delete;
 
   void show(Screen& screen) override;
+  void present() override;
   void beep() override;
   std::string readKey(bool wait) override;
 

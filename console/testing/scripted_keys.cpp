@@ -14,20 +14,6 @@ std::string one(int code) {
   return std::string(1, static_cast<char>(code));
 }
 
-// Alt+letter scan codes follow the keyboard rows Q..P, A..L, Z..M.
-int altScanCode(char letter) {
-  static const std::string rows[] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
-  static const int starts[] = {16, 30, 44};
-  const char up = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
-  for (int r = 0; r < 3; ++r) {
-    const auto pos = rows[r].find(up);
-    if (pos != std::string::npos) {
-      return starts[r] + static_cast<int>(pos);
-    }
-  }
-  return -1;
-}
-
 std::string namedKey(const std::string& name) {
   static const std::map<std::string, std::string> table = {
       {"Enter", one(keys::kEnter)},
@@ -63,8 +49,10 @@ std::string namedKey(const std::string& name) {
       return keys::extended(keys::kF1 + n - 1);
     }
   }
-  if (name.size() == 3 && name.rfind("A-", 0) == 0 && altScanCode(name[2]) > 0) {
-    return keys::extended(altScanCode(name[2]));
+  if (name.size() == 3 && name.rfind("A-", 0) == 0) {
+    if (const int scan = keys::altLetterScanCode(static_cast<unsigned char>(name[2])); scan != 0) {
+      return keys::extended(scan);
+    }
   }
   if (name.size() == 2 && name[0] == '^' && std::isalpha(static_cast<unsigned char>(name[1]))) {
     return one(std::toupper(static_cast<unsigned char>(name[1])) - 'A' + 1);

@@ -19,6 +19,7 @@ void showProgress(Console& con, std::string_view label, int i) {
   con.printText(label);
   con.printNumber(static_cast<float>(i));
   con.endLine();
+  con.present();
 }
 
 // A text that no line of the file keeps whole would fail the save part-way:

@@ -59,6 +59,16 @@ inline Decimal decimalOf(std::string_view text) {
   return d;
 }
 
+// An amount as hledger writes one in dollars ("$-600.00"; a zero has no
+// commodity), as a plain decimal.
+inline Decimal dollarsOf(std::string_view text) {
+  std::string plain(text);
+  if (const auto at = plain.find('$'); at != std::string::npos) {
+    plain.erase(at, 1);
+  }
+  return decimalOf(plain);
+}
+
 // The fields of one line of CSV as hledger writes it: every field quoted,
 // inner quotes doubled.
 inline std::vector<std::string> quotedFields(std::string_view line) {
@@ -121,7 +131,7 @@ inline AccountTotals hledgerTotals(const std::string& hledger, const std::string
   for (std::size_t i = 1; i < lines.size(); ++i) {  // after the header row
     const auto fields = quotedFields(lines[i]);
     if (fields.size() == 2) {
-      totals[fields[0]] = decimalOf(fields[1]);
+      totals[fields[0]] = dollarsOf(fields[1]);
     } else {
       ADD_FAILURE() << "hledger line: " << lines[i];
     }

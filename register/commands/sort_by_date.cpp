@@ -8,9 +8,10 @@ namespace {
 // are worked out afresh at each comparison: none is kept.
 bool sortPass(Register& reg) {
   bool swapped = false;
-  for (int i = 1; i <= reg.count - 1; ++i) {
-    if (dateSortKey(reg.record(i)) > dateSortKey(reg.record(i + 1))) {
-      reg.exchange(i, i + 1);
+  const std::span<EntryRecord> entries = reg.entries(1, reg.count);
+  for (std::size_t i = 0; i + 1 < entries.size(); ++i) {
+    if (dateSortKey(entries[i]) > dateSortKey(entries[i + 1])) {
+      std::swap(entries[i], entries[i + 1]);
       swapped = true;
     }
   }
@@ -26,6 +27,7 @@ void sortByDate(Session& s) {
   con.endLine();
   bool swapped = true;
   for (int pass = 1; swapped; ++pass) {
+    con.present();
     swapped = sortPass(s.reg);
     // Written over the last pass's number in place: only these cells change.
     con.locate(10, 10);

@@ -83,8 +83,7 @@ TEST_F(PrinterE2E, AStopWhileLpHangsStillRescuesAndEndsWithinTwoSeconds) {
       fs::remove(dir_ / name);
     }
     if (c.ending == Ending::EndOfInput) {
-      startWithHangingLp(" <" + keysThroughPipe());
-      openKeys();
+      startWithHangingLp(" <" + keysThroughTerminal());
     } else {
       startWithHangingLp();
     }
@@ -121,7 +120,6 @@ TEST_F(PrinterE2E, AStopWhileLpHangsStillRescuesAndEndsWithinTwoSeconds) {
     std::snprintf(rescue, sizeof rescue, "RESCUE%02d.HOM", rescues);
     EXPECT_EQ(file(rescue), "01-15-1990\r\n 0 \r\n 1 \r\n 0 \r\n 1 \r\n04-01    1 HARDWARE" +
                                 std::string(18, ' ') + "A* 9.95\r\n");
-    fs::remove(dir_ / "keys.fifo");
   }
 }
 

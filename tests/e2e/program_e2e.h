@@ -112,16 +112,17 @@ class ProgramE2E : public PaneTest {
   void prepare() override { writeConfig("Program e2e", 7, 0, 15); }
 
   void TearDown() override {
-    closeKeys();
+    keys_.reset();
     PaneTest::TearDown();
   }
 
   struct Launch {
     std::vector<std::pair<std::string, std::string>> environment{{"LANG", "C.UTF-8"},
                                                                  {"LC_ALL", "C.UTF-8"}};
-    std::string redirection;  // appended to the command, e.g. " <keys.fifo"
-    std::string before;       // shell commands run first, e.g. "ulimit -f 4; "
-    std::string runner;       // a program that runs the program, e.g. "setpriv ... "
+    std::string redirection;   // appended to the command, e.g. " </dev/null"
+    std::string before;        // shell commands run first, e.g. "ulimit -f 4; "
+    std::string runner;        // a program that runs the program, e.g. "setpriv ... "
+    std::string terminalType;  // TERM for the program; empty: tmux's own
     int width = 80;
     int height = 25;
   };
@@ -129,8 +130,11 @@ class ProgramE2E : public PaneTest {
   TmuxSession& start(const Launch& launch) {
     tmux_.reset();
     TmuxSession::Options options;
+    // tmux sets TERM itself after the pane's environment.
+    const std::string type =
+        launch.terminalType.empty() ? std::string() : "TERM='" + launch.terminalType + "' ";
     options.command =
-        launch.before + "exec " + launch.runner + "'" + program_ + "'" + launch.redirection;
+        launch.before + type + "exec " + launch.runner + "'" + program_ + "'" + launch.redirection;
     options.workingDirectory = dir_.string();
     options.environment = launch.environment;
     options.width = launch.width;
@@ -169,37 +173,26 @@ class ProgramE2E : public PaneTest {
            trimRight(rows[static_cast<std::size_t>(y - 1)]) == step.text;
   }
 
-  // Keys go to the program's standard input through a named pipe instead of
-  // the terminal, so that the test can end that input; the program is started
-  // with " <" + the returned name.
-  std::string keysThroughPipe() {
-    const fs::path pipe = dir_ / "keys.fifo";
-    EXPECT_EQ(mkfifo(pipe.c_str(), 0600), 0);
-    pipePath_ = pipe;
-    return pipe.filename().string();
-  }
-  // Opens the pipe once the program's shell has opened its end.
-  void openKeys() {
-    ASSERT_TRUE(tmux_->waitFor([&] {
-      keysFd_ = ::open(pipePath_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-      return keysFd_ >= 0;
-    })) << "the program never opened its input";
-    ::fcntl(keysFd_, F_SETFL, 0);
+  // Keys go to the program's standard input through a terminal of the
+  // test's own instead of the pane, so that the test can end that input; the
+  // program is started with " <" + the returned name.
+  std::string keysThroughTerminal() {
+    keys_ = std::make_unique<InputTerminal>();
+    return keys_->path();
   }
   void closeKeys() {
-    if (keysFd_ >= 0) {
-      ::close(keysFd_);
-      keysFd_ = -1;
+    if (keys_) {
+      keys_->close();
     }
   }
 
   void send(const std::string& keys) const {
-    if (keysFd_ < 0) {
+    if (!keys_) {
       // After "--", so that text beginning with "-" is not read as options.
       tmux_->tmux({"send-keys", "-t", "app", "-l", "--", keys});
       return;
     }
-    ASSERT_EQ(::write(keysFd_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+    keys_->write(keys);
   }
 
   // Types each step once its screen is there.
@@ -238,8 +231,7 @@ class ProgramE2E : public PaneTest {
     return all;
   }
 
-  fs::path pipePath_;
-  int keysFd_ = -1;
+  std::unique_ptr<InputTerminal> keys_;
 };
 
 }  // namespace meridux::e2e

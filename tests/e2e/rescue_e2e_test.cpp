@@ -73,7 +73,7 @@ class RescueE2E : public ProgramE2E {
   // Loads the file through the special name, saves it again as CHECK.HOM
   // and returns what that wrote.
   std::string reloadAndSave(const std::string& name, int count) {
-    closeKeys();
+    keys_.reset();
     start();
     typeSlowly(startSteps() + loadSteps(name));
     waitForMenu("FILE LOADED", count);
@@ -132,12 +132,9 @@ TEST_F(RescueE2E, UnsavedEntriesGoToANewRescueFileThatLoads) {
     const int count = static_cast<int>(c.entries.size());
     Launch launch;
     if (c.ending == Ending::EndOfInput) {
-      launch.redirection = " <" + keysThroughPipe();
+      launch.redirection = " <" + keysThroughTerminal();
     }
     start(launch);
-    if (c.ending == Ending::EndOfInput) {
-      openKeys();
-    }
     typeSlowly(startSteps() + entrySteps(c.entries));
     waitForMenu("NEW DATA", count);
     ASSERT_TRUE(end(c.ending));
@@ -153,15 +150,11 @@ TEST_F(RescueE2E, UnsavedEntriesGoToANewRescueFileThatLoads) {
     for (const auto& [name, bytes] : rescued) {
       expectedNames.push_back(name);
     }
-    if (c.ending == Ending::EndOfInput) {
-      expectedNames.push_back("keys.fifo");
-    }
     std::sort(expectedNames.begin(), expectedNames.end());
     EXPECT_EQ(names(), expectedNames);
 
     EXPECT_EQ(reloadAndSave(c.rescueName, count), c.expected);
     fs::remove(dir_ / "CHECK.HOM");
-    fs::remove(dir_ / "keys.fifo");
   }
 }
 

@@ -39,7 +39,8 @@ std::string thirtyEntryFile() {
 class ResizeE2E : public ProgramE2E {
  protected:
   // What the pane must show at a size: the screen as it was, cut to the
-  // size, and blanks beyond it.
+  // size, and blanks beyond it; on a terminal too small to show the text
+  // area, the notice of the size in the top row.
   static std::vector<std::string> clipped(const std::vector<std::string>& rows,
                                           int width,
                                           int height) {
@@ -52,6 +53,12 @@ class ResizeE2E : public ProgramE2E {
       const int cells = r < static_cast<int>(rows.size()) ? shown : 0;
       row += std::string(static_cast<std::size_t>(width - cells), ' ');
       out.push_back(row);
+    }
+    if (width < 80 || height < 24) {
+      const std::string notice = "The terminal is " + std::to_string(width) + "x" +
+                                 std::to_string(height) + "; Meridux needs 80x24.";
+      out[0] = (notice + std::string(static_cast<std::size_t>(width), ' '))
+                   .substr(0, static_cast<std::size_t>(width));
     }
     return out;
   }

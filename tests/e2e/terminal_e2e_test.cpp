@@ -229,7 +229,12 @@ TEST_F(TerminalE2E, EndOfInputEndsTheProgramInsteadOfSpinning) {
   // Both ways of reading: waiting for a key, and looking in a loop.
   for (const char* mode : {"", " inkey"}) {
     SCOPED_TRACE(mode);
-    TmuxSession& tmux = start("exec '" + program_ + "'" + mode + " </dev/null");
+    InputTerminal input;
+    TmuxSession& tmux = start("exec '" + program_ + "'" + mode + " <" + input.path());
+    ASSERT_TRUE(tmux.waitFor(kReady)) << tmux.capture();
+    input.write("a");
+    ASSERT_TRUE(tmux.waitFor("KEY 97")) << tmux.capture();
+    input.close();
     ASSERT_TRUE(tmux.waitFor([&] { return tmux.dead(); }, 5s));
     EXPECT_EQ(tmux.deadStatus(), 3);
   }
@@ -270,6 +275,61 @@ TEST_F(TerminalE2E, WaitingForAKeyUsesNoCpu) {
   const long used = ticks() - start;
   // A spinning wait would use about 100 ticks a second.
   EXPECT_LE(used, 5) << "clock ticks used while idle";
+}
+
+// A key wait with nothing to do sleeps until something happens: no timer
+// wakes it (a resize or a signal would, at once).
+TEST_F(TerminalE2E, WaitingForAKeyNeverWakesTheProgram) {
+  TmuxSession& tmux = startDemo();
+  const fs::path status = "/proc/" + std::to_string(tmux.pid()) + "/status";
+  const auto wakeUps = [&] {
+    std::istringstream in(readFileBytes(status));
+    for (std::string line; std::getline(in, line);) {
+      if (line.rfind("voluntary_ctxt_switches:", 0) == 0) {
+        return std::stol(line.substr(line.find(':') + 1));
+      }
+    }
+    return -1L;
+  };
+  const long before = wakeUps();
+  ASSERT_GE(before, 0);
+  // A measurement over a span of time, not a wait for the program.
+  std::this_thread::sleep_for(1500ms);
+  EXPECT_EQ(wakeUps() - before, 0) << "wake-ups while idle";
+  tmux.sendKeys({"a"});
+  EXPECT_TRUE(tmux.waitFor("KEY 97"));
+}
+
+// Suspended from a shell with job control, the program gives the terminal
+// back as it found it; continued, it takes it up again and paints the screen
+// it had, and reads keys as before.
+TEST_F(TerminalE2E, SuspensionGivesTheTerminalBackAndContinuingRepaintsIt) {
+  TmuxSession& tmux = start("exec bash --norc --noprofile -i");
+  ASSERT_TRUE(tmux.waitFor([&] { return !lastFilledRow(tmux).empty(); })) << tmux.capture();
+  tmux.sendText("sh -c 'echo $$ > pid; exec \"$0\"' '" + program_ + "'");
+  tmux.sendKeys({"Enter"});
+  ASSERT_TRUE(tmux.waitFor(kReady)) << tmux.capture();
+  tmux.sendKeys({"w"});
+  ASSERT_TRUE(tmux.waitFor(repeat(80, "=")));
+  const auto before = tmux.cells();
+  const auto cursor = tmux.cursor();
+  const int pid = std::stoi(readFileBytes(dir_ / "pid"));
+
+  ASSERT_EQ(kill(pid, SIGTSTP), 0);
+  EXPECT_TRUE(tmux.waitFor([&] { return tmux.format("#{alternate_on}") == "0"; }))
+      << tmux.capture();
+  EXPECT_TRUE(tmux.waitFor("Stopped")) << tmux.capture();
+
+  tmux.sendText("fg");
+  tmux.sendKeys({"Enter"});
+  EXPECT_TRUE(tmux.waitFor([&] {
+    return tmux.format("#{alternate_on}") == "1" && tmux.cells() == before &&
+           tmux.cursor() == cursor;
+  })) << tmux.capture();
+  tmux.sendKeys({"a"});
+  EXPECT_TRUE(tmux.waitFor([&] { return lastFilledRow(tmux) == "KEY 97"; })) << tmux.capture();
+  tmux.sendKeys({"q"});
+  EXPECT_TRUE(tmux.waitFor([&] { return tmux.format("#{alternate_on}") == "0"; }));
 }
 
 TEST_F(TerminalE2E, FatalSignalRestoresTheTerminal) {

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -186,6 +187,48 @@ std::size_t utf8Length(unsigned char lead) {
 }  // namespace
 
 // A zombie is one whose parent (the server, say) has not collected it yet.
+InputTerminal::InputTerminal() {
+  master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) {
+    throw std::runtime_error("no pseudo-terminal for the input");
+  }
+  path_ = ptsname(master_);
+  // Raw, so that keys pass one by one and unchanged; the program sets the
+  // modes of its output terminal only.
+  const int slave = ::open(path_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  termios modes{};
+  if (slave < 0 || tcgetattr(slave, &modes) != 0) {
+    throw std::runtime_error("cannot set up " + path_);
+  }
+  cfmakeraw(&modes);
+  tcsetattr(slave, TCSANOW, &modes);
+  ::close(slave);
+}
+
+InputTerminal::~InputTerminal() {
+  close();
+}
+
+void InputTerminal::write(std::string_view keys) const {
+  while (!keys.empty()) {
+    const ssize_t n = ::write(master_, keys.data(), keys.size());
+    if (n < 0 && errno == EINTR) {
+      continue;
+    }
+    if (n <= 0) {
+      throw std::runtime_error("cannot type into " + path_);
+    }
+    keys.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+void InputTerminal::close() {
+  if (master_ >= 0) {
+    ::close(master_);
+    master_ = -1;
+  }
+}
+
 bool processEnded(int pid) {
   std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
   std::string text;

@@ -90,6 +90,27 @@ class TmuxSession {
   std::string socket_;
 };
 
+// A terminal of the test's own for a program's standard input, so that the
+// test can end that input while the program draws on its pane: what is
+// written arrives as typed (the terminal passes bytes through unchanged), and
+// closing it is the end of the input, as when a terminal goes away.
+class InputTerminal {
+ public:
+  InputTerminal();
+  ~InputTerminal();
+  InputTerminal(const InputTerminal&) = delete;
+  InputTerminal& operator=(const InputTerminal&) = delete;
+
+  // The program's side, to redirect its standard input from.
+  const std::string& path() const { return path_; }
+  void write(std::string_view keys) const;
+  void close();
+
+ private:
+  int master_ = -1;
+  std::string path_;
+};
+
 // Whether a process has ended: gone, or a zombie not yet collected.
 bool processEnded(int pid);
 

@@ -43,6 +43,9 @@ for doc_page in "$source"/doc/meridux-*.1; do
   [ -x "$prefix/bin/$tool" ] || fail "no executable bin/$tool"
   cmp -s "$prefix/share/man/man1/$tool.1" "$doc_page" || fail "no share/man/man1/$tool.1 as in doc/"
 done
+# The rules that read the export's CSV back.
+cmp -s "$prefix/share/meridux/meridux-export.rules" "$source/export/meridux-export.rules" ||
+  fail "no share/meridux/meridux-export.rules as in export/"
 
 # The sample configuration holds the 18 items the program reads.
 lines=$(tr -d '\r' <"$config" | grep -c .)

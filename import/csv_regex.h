@@ -1,0 +1,28 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace meridux::statement::csv {
+
+// A case-insensitive POSIX extended regular expression with GNU word
+// boundaries (\b \B \< \>), matched anywhere in UTF-8 text, as hledger's
+// rules use them. GNU extensions that hledger's regular expressions lack
+// (\w, \s, back references, a quantifier after a quantifier) are refused
+// rather than given another meaning.
+class RulesRegex {
+ public:
+  // Throws std::string with the reason when the pattern cannot be used.
+  explicit RulesRegex(std::string pattern);
+
+  bool matches(std::string_view text) const;
+  const std::string& pattern() const { return pattern_; }
+
+ private:
+  struct Compiled;
+  std::string pattern_;
+  std::shared_ptr<const Compiled> compiled_;
+};
+
+}  // namespace meridux::statement::csv
