@@ -98,10 +98,11 @@ class SpoolerPortTest : public ::testing::Test {
   // hour, after leaving their pids; `before` runs first.
   void useHangingLp(const std::string& before = "") {
     const std::string d = dir_.string();
-    // The sleep's pid is put in place whole, so that whoever waits for the
-    // file never reads it half written.
-    useFakeLp(before + "\necho $$ > '" + d + "/lp.pid'\nsleep 3600 & echo $! > '" + d +
-              "/sleep.pid.new' && mv '" + d + "/sleep.pid.new' '" + d + "/sleep.pid'\nwait");
+    // Each pid is put in place whole, so that whoever waits for the file
+    // never reads it half written.
+    useFakeLp(before + "\necho $$ > '" + d + "/lp.pid.new' && mv '" + d + "/lp.pid.new' '" + d +
+              "/lp.pid'\nsleep 3600 & echo $! > '" + d + "/sleep.pid.new' && mv '" + d +
+              "/sleep.pid.new' '" + d + "/sleep.pid'\nwait");
   }
   void expectHangingLpEnded() const {
     for (const char* name : {"lp.pid", "sleep.pid"}) {
@@ -325,7 +326,8 @@ TEST_F(SpoolerPortTest, TheTerminalsEndWhileLpRunsEndsLpAndTheFlow) {
       close(controller);
     } else {
       hangUp = std::thread([&] {
-        while (!fs::exists(dir_ / "lp.pid")) {
+        // Both pids are written by then, for the check that lp has ended.
+        while (!fs::exists(dir_ / "sleep.pid")) {
           std::this_thread::sleep_for(10ms);
         }
         close(controller);
