@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "console/cp437.h"
 #include "import/statement_error.h"
 
 namespace meridux::statement::csv {
@@ -113,25 +114,6 @@ std::string_view strip(std::string_view text) {
     end = begin;
   }
   return text.substr(start, end - start);
-}
-
-void appendUtf8(std::string& out, char32_t c) {
-  const auto byte = [&out](char32_t b) { out += static_cast<char>(b); };
-  if (c < 0x80) {
-    byte(c);
-  } else if (c < 0x800) {
-    byte(0xC0 | (c >> 6));
-    byte(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    byte(0xE0 | (c >> 12));
-    byte(0x80 | ((c >> 6) & 0x3F));
-    byte(0x80 | (c & 0x3F));
-  } else {
-    byte(0xF0 | (c >> 18));
-    byte(0x80 | ((c >> 12) & 0x3F));
-    byte(0x80 | ((c >> 6) & 0x3F));
-    byte(0x80 | (c & 0x3F));
-  }
 }
 
 std::string toLower(std::string_view text) {

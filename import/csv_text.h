@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "console/cp437.h"
+
 // Character rules of the CSV reader. hledger reads its files as UTF-8 text
 // and applies Unicode's rules to white space, letters and case; these
 // helpers do the same on UTF-8 bytes, whatever the process's own locale.
@@ -30,7 +32,7 @@ std::size_t skipSpaces(std::string_view text, std::size_t pos);
 
 std::string_view strip(std::string_view text);
 std::string toLower(std::string_view text);
-void appendUtf8(std::string& out, char32_t c);
+using meridux::appendUtf8;
 bool isAlphaNumeric(char32_t c);
 
 // The number of line feeds before pos, plus one.

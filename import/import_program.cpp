@@ -71,7 +71,7 @@ struct OldRegister {
 
 OldRegister readRegister(const std::string& path, Disk& disk) {
   OldRegister old;
-  std::optional<std::string> bytes = companion::readIfPresent(disk, path, kConfigFileMaxBytes);
+  std::optional<std::string> bytes = companion::readIfPresent(disk, path, kDataFileMaxBytes);
   if (!bytes) {
     return old;
   }
@@ -88,7 +88,7 @@ struct SideFile {
 
 SideFile readImported(const std::string& path, Disk& disk) {
   SideFile side;
-  std::optional<std::string> bytes = companion::readIfPresent(disk, path, kConfigFileMaxBytes);
+  std::optional<std::string> bytes = companion::readIfPresent(disk, path, kImportedFileMaxBytes);
   if (!bytes) {
     return side;
   }

@@ -10,11 +10,13 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <thread>
 
 #include "console/number_text.h"
 #include "datafile/data_file.h"
+#include "import/imported_file.h"
 #include "import/testing/statement_files.h"
 #include "register/entry_record.h"
 #include "reports/report_test_fixture.h"
@@ -206,6 +208,34 @@ TEST_F(ImportProgramTest, ImportingTheSameStatementAgainChangesNoByte) {
     EXPECT_EQ(readWhole(dir.file(name + ".IMP")), sideBytes);
     EXPECT_FALSE(dir.has(name + ".BAK"));
   }
+}
+
+// Years of imports make a side file of megabytes, far more than any
+// configuration file: it is read whole all the same.
+TEST_F(ImportProgramTest, ASideFileOfYearsOfImportsIsReadWhole) {
+  const std::string s = statement("SPEC160.ofx", sampleBytes("ofx_spec160_stmtrs_example.sgml"));
+  ASSERT_EQ(import({"--debit-account", "A", "SPEC160.HOM", s}).status, 0);
+  const std::string registerBytes = readWhole(dir.file("SPEC160.HOM"));
+  std::vector<statement::Transaction> years;
+  for (int i = 0; i < 40'000; ++i) {
+    statement::Transaction t;
+    t.date = "2001-01-01";
+    t.amount = "-" + std::to_string(i) + ".25";
+    t.id = "OLD" + std::to_string(i);
+    years.push_back(t);
+  }
+  std::vector<ImportedRecord> records;
+  for (const statement::Transaction& t : years) {
+    records.push_back(importedRecordOf(t));
+  }
+  const std::string side = readWhole(dir.file("SPEC160.IMP")) + importedLines(records);
+  ASSERT_GT(side.size(), std::size_t{1} << 20);
+  std::ofstream(dir.file("SPEC160.IMP"), std::ios::binary) << side;
+
+  const Outcome again = import({"--debit-account", "A", "SPEC160.HOM", s});
+  ASSERT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(again.lastLine().substr(0, 8), "added 0,");
+  EXPECT_EQ(readWhole(dir.file("SPEC160.HOM")), registerBytes);
 }
 
 // A QIF file has no ids: the entries themselves show what is there.

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "companion/message_text.h"
 #include "import/ofx_reader.h"
 #include "import/qif_reader.h"
 #include "import/statement_error.h"
@@ -31,7 +32,7 @@ std::string upperText(std::string_view text) {
 std::string readWhole(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    throw StatementError("cannot read " + path + ": " + std::strerror(errno));
+    throw StatementError("cannot read " + companion::printable(path) + ": " + std::strerror(errno));
   }
   std::string bytes;
   char buffer[65536];
@@ -43,7 +44,7 @@ std::string readWhole(const std::string& path) {
     }
   }
   if (in.bad()) {
-    throw StatementError("cannot read " + path + ": " + std::strerror(errno));
+    throw StatementError("cannot read " + companion::printable(path) + ": " + std::strerror(errno));
   }
   return bytes;
 }

@@ -66,8 +66,9 @@ std::string checked(const Options& o, std::vector<std::string>& files) {
   if (o.statementPath && o.balance) {
     return "give --statement or --balance, not both";
   }
-  if (o.format && *o.format != "ofx" && *o.format != "qif" && *o.format != "csv") {
-    return "unknown statement format '" + *o.format + "' (ofx, qif or csv)";
+  if (o.format && *o.format != "ofx" && *o.format != "qfx" && *o.format != "qif" &&
+      *o.format != "csv") {
+    return "unknown statement format '" + *o.format + "' (ofx, qfx, qif or csv)";
   }
   if (o.through && !isMonthDay(*o.through)) {
     return "--through needs a date MM-DD, not '" + *o.through + "'";
@@ -146,7 +147,7 @@ std::string usageText() {
          "  --prune           drop the marks of entries that were changed since\n"
          "  --interactive     the entries on an 80x25 screen: SPACE marks, F finishes;\n"
          "                    the default on a terminal when nothing else is asked\n"
-         "  --format ofx|qif|csv, --rules FILE, --date-format FMT\n"
+         "  --format ofx|qfx|qif|csv, --rules FILE, --date-format FMT\n"
          "                    how the statement is read, as meridux-import reads it\n"
          "  -h, --help        show this help\n"
          "      --version     show the version\n"

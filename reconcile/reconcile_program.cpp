@@ -187,9 +187,10 @@ StatementMarks readAndClear(const Options& o,
                             std::vector<Mark>& marks) {
   importer::ReadOptions read;
   if (o.format) {
-    read.format = *o.format == "ofx"   ? statement::Format::Ofx
-                  : *o.format == "qif" ? statement::Format::Qif
-                                       : statement::Format::Csv;
+    // ofx or qfx: the options let no other name through.
+    read.format = *o.format == "qif"   ? statement::Format::Qif
+                  : *o.format == "csv" ? statement::Format::Csv
+                                       : statement::Format::Ofx;
   }
   read.rulesPath = o.rulesPath ? inDirectory(env.workingDirectory, *o.rulesPath) : "";
   read.dateFormat = o.dateFormat.value_or("");

@@ -96,6 +96,10 @@ TEST(ReconcileStatementTest, TheSpecificationsExampleBalancesAndOneCentOffDoesNo
   EXPECT_EQ(lineStarting(balanced.out, "statement transactions missing"),
             "statement transactions missing from the register: 0");
 
+  // Named as a QFX file's format, it reads the same.
+  const Outcome qfx = reconcileIn(dir, {"OCT.HOM", "--statement", statement, "--format", "qfx"});
+  EXPECT_EQ(qfx.status, kExitBalanced) << qfx.err;
+
   const Outcome off = reconcileIn(dir, {"OCT.HOM", "--balance", "200.30"});
   EXPECT_EQ(off.status, kExitNotBalanced);
   EXPECT_EQ(lineStarting(off.out, "difference:"), "difference: 0.01");
