@@ -266,9 +266,9 @@ DateFormat::DateFormat(std::string_view format) {
         throw std::string("a lone % at the end");
       }
     }
-    const char spec = format[i];
+    const char conversion = format[i];
     Item item;
-    switch (spec) {
+    switch (conversion) {
       case 'Y':
         item = {Kind::Year, Padding::None};
         ++years;
@@ -332,21 +332,21 @@ DateFormat::DateFormat(std::string_view format) {
       case 'F':
       case 'D': {
         if (modifier != 0) {
-          throw std::string("%") + modifier + spec + " is not supported";
+          throw std::string("%") + modifier + conversion + " is not supported";
         }
-        const std::string_view expansion = spec == 'T'   ? "%H:%M:%S"
-                                           : spec == 'R' ? "%H:%M"
-                                           : spec == 'F' ? "%Y-%m-%d"
-                                                         : "%m/%d/%y";
+        const std::string_view expansion = conversion == 'T'   ? "%H:%M:%S"
+                                           : conversion == 'R' ? "%H:%M"
+                                           : conversion == 'F' ? "%Y-%m-%d"
+                                                               : "%m/%d/%y";
         const DateFormat inner(expansion);
         items_.insert(items_.end(), inner.items_.begin(), inner.items_.end());
-        years += spec == 'F' || spec == 'D';
-        months += spec == 'F' || spec == 'D';
-        days += spec == 'F' || spec == 'D';
+        years += conversion == 'F' || conversion == 'D';
+        months += conversion == 'F' || conversion == 'D';
+        days += conversion == 'F' || conversion == 'D';
         continue;
       }
       default:
-        throw std::string("%") + (modifier != 0 ? std::string(1, modifier) : "") + spec +
+        throw std::string("%") + (modifier != 0 ? std::string(1, modifier) : "") + conversion +
             " is not supported";
     }
     const bool numeric = item.kind == Kind::Year || item.kind == Kind::YearOfCentury ||
@@ -354,7 +354,7 @@ DateFormat::DateFormat(std::string_view format) {
                          item.kind == Kind::Number;
     if (modifier != 0) {
       if (!numeric || (item.kind == Kind::Year && modifier != '-')) {
-        throw std::string("%") + modifier + spec + " is not supported";
+        throw std::string("%") + modifier + conversion + " is not supported";
       }
       item.padding = modifier == '-'   ? Padding::None
                      : modifier == '_' ? Padding::Space

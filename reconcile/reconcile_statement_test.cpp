@@ -1,4 +1,4 @@
-// Reconciling against real statements: the OFX specification's own example
+// Reconciling against real statements: the OFX standard's own example
 // and the larger sample statements shipped with libofx.
 #include <gtest/gtest.h>
 
@@ -78,7 +78,7 @@ std::string gunzipped(const std::string& path) {
   return text;
 }
 
-TEST(ReconcileStatementTest, TheSpecificationsExampleBalancesAndOneCentOffDoesNot) {
+TEST(ReconcileStatementTest, TheOfxStandardsExampleBalancesAndOneCentOffDoesNot) {
   TempDirectory dir;
   dir.write("OCT.HOM",
             "10-31-1996\r\n 0 \r\n 1001 \r\n 0 \r\n 4 \r\n"

@@ -15,7 +15,7 @@ using meridux::testing::ConsoleHarness;
 using meridux::testing::KeysExhausted;
 using meridux::testing::TempDirectory;
 
-// The statement example of the OFX specification (a check of 200.00 and an
+// The example statement of the OFX standard (a check of 200.00 and an
 // ATM withdrawal of 300.00, ledger balance 200.29) written down as a
 // register: an opening balance that makes it come out, and one check that
 // the bank has not seen yet.
