@@ -189,12 +189,24 @@ std::optional<ParsedNumber> readBasedNumber(std::string_view text, std::size_t p
 
 constexpr std::int64_t kExponentClamp = 1'000'000'000;
 
-// A decimal number from `pos`, exactly rounded whatever its length; nullopt
-// for an Overflow. Blanks anywhere inside are skipped, but `end` only moves
-// past characters that belong to the number, so blanks after it are left for
-// the caller.
-std::optional<ParsedNumber> readDecimalExact(std::string_view text, std::size_t pos) {
-  ParsedNumber result;
+// A decimal number's text apart from its digits.
+struct DecimalText {
+  ParsedNumber result;  // end and hasDigits; the value is the reader's to set
+  bool negative = false;
+  std::int64_t exponent = 0;  // the written exponent, cut to +-kExponentClamp
+};
+
+// The grammar of a decimal number from `pos`: a sign, digits with at most one
+// point, and an exponent letter that counts only after a digit, so that a
+// lone "E" or a "D" starting a word is not taken for a number. Blanks
+// anywhere inside are skipped, but `end` only moves past characters that
+// belong to the number, so blanks after it are left for the caller. Each
+// digit goes to `digit(c, afterPoint)`, which returns false to give the text
+// up: nullopt then.
+template <typename DigitSink>
+std::optional<DecimalText> scanDecimal(std::string_view text, std::size_t pos, DigitSink digit) {
+  DecimalText number;
+  ParsedNumber& result = number.result;
   result.end = pos;
   const std::size_t size = text.size();
   auto skipBlanks = [&] {
@@ -204,26 +216,18 @@ std::optional<ParsedNumber> readDecimalExact(std::string_view text, std::size_t 
   };
 
   skipBlanks();
-  bool negative = false;
   if (pos < size && (text[pos] == '+' || text[pos] == '-')) {
-    negative = text[pos] == '-';
+    number.negative = text[pos] == '-';
     result.end = ++pos;
   }
 
-  std::string significant;  // mantissa digits without leading zeros
-  std::int64_t scale = 0;   // value = 0.significant * 10^scale
   bool seenPoint = false;
   for (skipBlanks(); pos < size; skipBlanks()) {
     const char c = text[pos];
     if (isDigit(c)) {
       result.hasDigits = true;
-      if (c != '0' || !significant.empty()) {
-        significant += c;
-        if (!seenPoint) {
-          ++scale;
-        }
-      } else if (seenPoint) {
-        --scale;  // a leading zero after the point
+      if (!digit(c, seenPoint)) {
+        return std::nullopt;
       }
     } else if (c == '.' && !seenPoint) {
       seenPoint = true;
@@ -233,9 +237,6 @@ std::optional<ParsedNumber> readDecimalExact(std::string_view text, std::size_t 
     result.end = ++pos;
   }
 
-  // An exponent letter counts only after a digit, so a lone "E" or a "D"
-  // starting a word is not taken for a number.
-  std::int64_t exponent = 0;
   if (result.hasDigits && pos < size && (upper(text[pos]) == 'E' || upper(text[pos]) == 'D')) {
     result.end = ++pos;
     skipBlanks();
@@ -245,13 +246,33 @@ std::optional<ParsedNumber> readDecimalExact(std::string_view text, std::size_t 
       result.end = ++pos;
     }
     for (skipBlanks(); pos < size && isDigit(text[pos]); skipBlanks()) {
-      exponent = std::min(exponent * 10 + (text[pos] - '0'), kExponentClamp);
+      number.exponent = std::min(number.exponent * 10 + (text[pos] - '0'), kExponentClamp);
       result.end = ++pos;
     }
     if (negativeExponent) {
-      exponent = -exponent;
+      number.exponent = -number.exponent;
     }
   }
+  return number;
+}
+
+// A decimal number from `pos`, exactly rounded whatever its length; nullopt
+// for an Overflow.
+std::optional<ParsedNumber> readDecimalExact(std::string_view text, std::size_t pos) {
+  std::string significant;  // mantissa digits without leading zeros
+  std::int64_t scale = 0;   // value = 0.significant * 10^scale
+  const DecimalText number = *scanDecimal(text, pos, [&](char c, bool afterPoint) {
+    if (c != '0' || !significant.empty()) {
+      significant += c;
+      if (!afterPoint) {
+        ++scale;
+      }
+    } else if (afterPoint) {
+      --scale;  // a leading zero after the point
+    }
+    return true;
+  });
+  ParsedNumber result = number.result;
 
   while (!significant.empty() && significant.back() == '0') {
     significant.pop_back();
@@ -259,7 +280,7 @@ std::optional<ParsedNumber> readDecimalExact(std::string_view text, std::size_t 
   if (significant.empty()) {
     return result;  // every zero, whatever its sign or exponent, is plain 0
   }
-  scale += exponent;
+  scale += number.exponent;
   constexpr std::int64_t kBeyondDouble = DBL_MAX_10_EXP + 2;
   if (scale > kBeyondDouble) {
     return std::nullopt;
@@ -279,7 +300,7 @@ std::optional<ParsedNumber> readDecimalExact(std::string_view text, std::size_t 
     }
     value = 0.0;
   }
-  result.value = negative ? -value : value;
+  result.value = number.negative ? -value : value;
   return result;
 }
 
@@ -287,94 +308,45 @@ std::optional<ParsedNumber> readDecimalExact(std::string_view text, std::size_t 
 constexpr std::array<double, 23> kExactPowersOfTen = {
     1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
     1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-constexpr int kMaxExactPower = 22;
+constexpr std::int64_t kMaxExactPower = 22;
 constexpr std::uint64_t kMaxExactInteger = std::uint64_t{1} << 53;
 // More digits than this could overflow the 64-bit whole number.
 constexpr int kMaxShortDigits = 19;
-// Keeps the digit and exponent counts far from int overflow; a number that
-// long is never a short one and goes to the exact reader.
-constexpr int kMaxPowerGuard = 1000;
 
-// The same grammar as readDecimalExact for the texts most of the input is
+// The same number as readDecimalExact for the texts most of the input is
 // made of (amounts, months, days, counters): when the digits make a whole
 // number up to 2^53 and the power of ten is at most 10^22, both are exact
 // doubles, so one multiply or divide rounds the exact decimal value
 // correctly, as the exact reader does. nullopt when the text is not such a
 // number; the caller then reads it with the exact reader.
 std::optional<ParsedNumber> readShortDecimal(std::string_view text, std::size_t pos) {
-  ParsedNumber result;
-  result.end = pos;
-  const std::size_t size = text.size();
-  auto skipBlanks = [&] {
-    while (pos < size && isInnerBlank(text[pos])) {
-      ++pos;
-    }
-  };
-
-  skipBlanks();
-  bool negative = false;
-  if (pos < size && (text[pos] == '+' || text[pos] == '-')) {
-    negative = text[pos] == '-';
-    result.end = ++pos;
-  }
-
   std::uint64_t whole = 0;  // every digit read, the point ignored
   int significantDigits = 0;
-  int fractionDigits = 0;
-  bool seenPoint = false;
-  for (skipBlanks(); pos < size; skipBlanks()) {
-    const char c = text[pos];
-    if (isDigit(c)) {
-      result.hasDigits = true;
-      if (whole != 0 || c != '0') {
-        if (++significantDigits > kMaxShortDigits) {
-          return std::nullopt;
-        }
-      }
-      whole = whole * 10 + static_cast<std::uint64_t>(c - '0');
-      if (seenPoint && ++fractionDigits > kMaxPowerGuard) {
-        return std::nullopt;
-      }
-    } else if (c == '.' && !seenPoint) {
-      seenPoint = true;
-    } else {
-      break;
+  std::int64_t fractionDigits = 0;
+  const auto number = scanDecimal(text, pos, [&](char c, bool afterPoint) {
+    if ((whole != 0 || c != '0') && ++significantDigits > kMaxShortDigits) {
+      return false;
     }
-    result.end = ++pos;
+    whole = whole * 10 + static_cast<std::uint64_t>(c - '0');
+    fractionDigits += afterPoint ? 1 : 0;
+    return true;
+  });
+  if (!number) {
+    return std::nullopt;
   }
-
-  int exponent = 0;
-  if (result.hasDigits && pos < size && (upper(text[pos]) == 'E' || upper(text[pos]) == 'D')) {
-    result.end = ++pos;
-    skipBlanks();
-    bool negativeExponent = false;
-    if (pos < size && (text[pos] == '+' || text[pos] == '-')) {
-      negativeExponent = text[pos] == '-';
-      result.end = ++pos;
-    }
-    for (skipBlanks(); pos < size && isDigit(text[pos]); skipBlanks()) {
-      exponent = exponent * 10 + (text[pos] - '0');
-      if (exponent > kMaxPowerGuard) {
-        return std::nullopt;
-      }
-      result.end = ++pos;
-    }
-    if (negativeExponent) {
-      exponent = -exponent;
-    }
-  }
+  ParsedNumber result = number->result;
 
   if (whole == 0) {
     return result;  // plain 0, as the exact reader gives
   }
-  const int power = exponent - fractionDigits;
+  const std::int64_t power = number->exponent - fractionDigits;
   if (whole > kMaxExactInteger || power > kMaxExactPower || power < -kMaxExactPower) {
     return std::nullopt;
   }
   const double digits = static_cast<double>(whole);
   const double value = power >= 0 ? digits * kExactPowersOfTen[static_cast<std::size_t>(power)]
                                   : digits / kExactPowersOfTen[static_cast<std::size_t>(-power)];
-  result.value = negative ? -value : value;
+  result.value = number->negative ? -value : value;
   return result;
 }
 

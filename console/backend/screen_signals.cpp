@@ -1,6 +1,5 @@
 #include "console/backend/screen_signals.h"
 
-#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -8,6 +7,8 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+
+#include "console/backend/signal_wake.h"
 
 namespace meridux {
 
@@ -28,22 +29,12 @@ Suspension gSuspension;
 volatile sig_atomic_t gSuspensionReady = 0;
 
 volatile sig_atomic_t gRepaint = 0;
-int gWakeRead = -1;
-volatile sig_atomic_t gWakeWrite = -1;
+SignalWake gWake;
 
 struct sigaction gPreviousResize {};
 struct sigaction gPreviousSuspend {};
 bool gResizeInstalled = false;
 bool gSuspendInstalled = false;
-
-void wake() {
-  const int fd = gWakeWrite;
-  if (fd >= 0) {
-    const char byte = 0;
-    const ssize_t ignored = ::write(fd, &byte, 1);
-    (void)ignored;
-  }
-}
 
 void writeAll(int fd, const char* bytes, std::size_t length) {
   while (length > 0) {
@@ -62,7 +53,7 @@ void writeAll(int fd, const char* bytes, std::size_t length) {
 extern "C" void noteResize(int) {
   const int saved = errno;
   gRepaint = 1;
-  wake();
+  gWake.wake();
   errno = saved;
 }
 
@@ -93,22 +84,15 @@ extern "C" void suspendScreen(int signal) {
     writeAll(gSuspension.fd, gSuspension.enter.data(), gSuspension.enterLength);
   }
   gRepaint = 1;
-  wake();
+  gWake.wake();
   errno = saved;
 }
 
 bool install(int signal, void (*handler)(int), struct sigaction& previous) {
-  struct sigaction current {};
-  ::sigaction(signal, nullptr, &current);
-  // An ignored signal stays ignored.
-  if ((current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == SIG_IGN) {
-    return false;
-  }
   struct sigaction action {};
   action.sa_handler = handler;
   action.sa_flags = SA_RESTART;
-  sigemptyset(&action.sa_mask);
-  return ::sigaction(signal, &action, &previous) == 0;
+  return installUnlessIgnored(signal, action, previous);
 }
 
 std::size_t copyInto(std::array<char, 256>& to, const std::string& from) {
@@ -121,11 +105,7 @@ std::size_t copyInto(std::array<char, 256>& to, const std::string& from) {
 
 ScreenSignals::ScreenSignals() {
   gRepaint = 0;
-  int fds[2];
-  if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
-    gWakeRead = fds[0];
-    gWakeWrite = fds[1];
-  }
+  gWake.open();
   gResizeInstalled = install(SIGWINCH, noteResize, gPreviousResize);
   gSuspendInstalled = install(SIGTSTP, suspendScreen, gPreviousSuspend);
 }
@@ -140,14 +120,7 @@ ScreenSignals::~ScreenSignals() {
     gResizeInstalled = false;
   }
   gSuspensionReady = 0;
-  const int write = gWakeWrite;
-  gWakeWrite = -1;
-  for (int fd : {gWakeRead, write}) {
-    if (fd >= 0) {
-      ::close(fd);
-    }
-  }
-  gWakeRead = -1;
+  gWake.close();
 }
 
 void ScreenSignals::prepareSuspension(int fd,
@@ -166,7 +139,7 @@ void ScreenSignals::prepareSuspension(int fd,
 }
 
 int ScreenSignals::wakeDescriptor() const {
-  return gWakeRead;
+  return gWake.readEnd;
 }
 
 bool ScreenSignals::takeRepaint() {
@@ -174,9 +147,7 @@ bool ScreenSignals::takeRepaint() {
     return false;
   }
   gRepaint = 0;
-  char buffer[64];
-  while (gWakeRead >= 0 && ::read(gWakeRead, buffer, sizeof buffer) > 0) {
-  }
+  gWake.drain();
   return true;
 }
 

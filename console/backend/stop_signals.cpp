@@ -1,6 +1,5 @@
 #include "console/backend/stop_signals.h"
 
-#include <fcntl.h>
 #include <signal.h>
 #include <termios.h>
 #include <unistd.h>
@@ -10,6 +9,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+
+#include "console/backend/signal_wake.h"
 
 namespace meridux {
 
@@ -43,8 +44,7 @@ std::array<bool, kHandledSignals> gInstalled{};
 volatile sig_atomic_t gStopSignal = 0;
 // Written by the stop handler so that a wait in poll wakes at once, whenever
 // the signal comes.
-int gWakeRead = -1;
-volatile sig_atomic_t gWakeWrite = -1;
+SignalWake gWake;
 
 std::size_t handledIndex(int signal) {
   std::size_t i = 0;
@@ -86,12 +86,7 @@ extern "C" void noteStopSignal(int signal) {
   if (gStopSignal == 0) {
     gStopSignal = signal;
   }
-  const int fd = gWakeWrite;
-  if (fd >= 0) {
-    const char byte = 0;
-    const ssize_t ignored = ::write(fd, &byte, 1);
-    (void)ignored;
-  }
+  gWake.wake();
   errno = saved;
 }
 
@@ -99,32 +94,7 @@ extern "C" void ignoreBrokenPipe(int) {}
 
 bool installHandler(std::size_t i, int signal, struct sigaction action) {
   gHandled[i] = signal;
-  struct sigaction current {};
-  sigaction(signal, nullptr, &current);
-  if ((current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == SIG_IGN) {
-    return false;
-  }
-  sigemptyset(&action.sa_mask);
-  return sigaction(signal, &action, &gPreviousActions[i]) == 0;
-}
-
-void openWakePipe() {
-  int fds[2];
-  if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
-    gWakeRead = fds[0];
-    gWakeWrite = fds[1];
-  }
-}
-
-void closeWakePipe() {
-  const int write = gWakeWrite;
-  gWakeWrite = -1;
-  for (int fd : {gWakeRead, write}) {
-    if (fd >= 0) {
-      ::close(fd);
-    }
-  }
-  gWakeRead = -1;
+  return installUnlessIgnored(signal, action, gPreviousActions[i]);
 }
 
 }  // namespace
@@ -141,7 +111,7 @@ void installSignalHandlers(int terminal) {
   gRestore.fd = terminal;
   gRestore.haveShellModes = tcgetattr(terminal, &gRestore.shellModes) == 0 ? 1 : 0;
   gStopSignal = 0;
-  openWakePipe();
+  gWake.open();
   std::size_t i = 0;
   for (int signal : kFaultSignals) {
     struct sigaction action {};
@@ -186,7 +156,7 @@ int removeSignalHandlers() {
   }
   gRestore.length = 0;
   gRestore.haveShellModes = 0;
-  closeWakePipe();
+  gWake.close();
   const int signal = gStopSignal;
   gStopSignal = 0;
   return signal;
@@ -197,13 +167,11 @@ int stopSignal() {
 }
 
 int stopWakeDescriptor() {
-  return gWakeRead;
+  return gWake.readEnd;
 }
 
 void drainStopWake() {
-  char buffer[64];
-  while (gWakeRead >= 0 && ::read(gWakeRead, buffer, sizeof buffer) > 0) {
-  }
+  gWake.drain();
 }
 
 void endByStopSignal(int signal) {
