@@ -597,4 +597,12 @@ statement::Statement readCsvStatement(const std::string& csvPath, const std::str
   return applyCsvRules(rules, readWholeFile(csvPath), csvPath);
 }
 
+statement::Statement readCsvStatement(std::string_view csvText,
+                                      const std::string& csvPath,
+                                      const std::string& rulesPath) {
+  using namespace statement::csv;
+  const CsvRules rules = parseCsvRules(readWholeFile(rulesPath), rulesPath, readWholeFile);
+  return applyCsvRules(rules, csvText, csvPath);
+}
+
 }  // namespace meridux::importer
