@@ -1,6 +1,7 @@
 #include "import/amount_text.h"
 
 #include "export/decimal.h"
+#include "import/text_convert.h"
 
 namespace meridux::importer {
 
@@ -10,16 +11,6 @@ using exporter::Decimal;
 
 bool isDigit(char c) {
   return c >= '0' && c <= '9';
-}
-
-std::string_view trimmed(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
-    text.remove_prefix(1);
-  }
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
-    text.remove_suffix(1);
-  }
-  return text;
 }
 
 // "1,234,567" with commas between groups of three only; the commas dropped.
@@ -49,7 +40,7 @@ std::optional<std::string> ungrouped(std::string_view whole) {
 }  // namespace
 
 std::optional<std::string> plainAmount(std::string_view text, DecimalMark mark) {
-  text = trimmed(text);
+  text = stripBlanks(text);
   std::string sign;
   if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
     sign = text.front() == '-' ? "-" : "";

@@ -22,6 +22,10 @@ namespace meridux::importer {
 // "RULES:LINE: reason"; for a record the rules cannot read, the reason,
 // with the record's line as line().
 statement::Statement readCsvStatement(const std::string& csvPath, const std::string& rulesPath);
+// The same for the statement's text, already read from csvPath.
+statement::Statement readCsvStatement(std::string_view csvText,
+                                      const std::string& csvPath,
+                                      const std::string& rulesPath);
 
 }  // namespace meridux::importer
 

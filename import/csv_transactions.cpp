@@ -41,6 +41,7 @@ class RecordView {
   }
 
   int line() const { return record_.line; }
+  std::size_t fieldCount() const { return record_.fields.size(); }
 
   // The last assignment to a hledger field at the top level or in an if
   // block that holds, as written.
@@ -510,12 +511,13 @@ char separatorFor(const CsvRules& rules, const std::string& csvName) {
   return extension == "ssv" ? ';' : extension == "tsv" ? '\t' : ',';
 }
 
-// Records after the header lines and the records the if blocks skip.
-std::vector<CsvRecord> wantedRecords(const CsvRules& rules, std::vector<CsvRecord> all) {
+// Records after the header lines and the records the if blocks skip, each
+// with the blocks that hold for it.
+std::vector<RecordView> wantedRecords(const CsvRules& rules, const std::vector<CsvRecord>& all) {
   const auto skipped = std::min(all.size(), static_cast<std::size_t>(rules.skipLines.value_or(0)));
-  std::vector<CsvRecord> kept;
+  std::vector<RecordView> kept;
   for (std::size_t i = skipped; i < all.size(); ++i) {
-    const RecordView view(rules, all[i]);
+    RecordView view(rules, all[i]);
     if (view.assignment("end") != nullptr) {
       break;
     }
@@ -530,11 +532,11 @@ std::vector<CsvRecord> wantedRecords(const CsvRules& rules, std::vector<CsvRecor
       i += std::max<std::size_t>(n, 1) - 1;
       continue;
     }
-    kept.push_back(std::move(all[i]));
+    kept.push_back(std::move(view));
   }
-  for (const CsvRecord& r : kept) {
-    if (r.fields.size() < 2) {
-      failAtRecord(r.line, "a record of one field (is the separator right?)");
+  for (const RecordView& r : kept) {
+    if (r.fieldCount() < 2) {
+      failAtRecord(r.line(), "a record of one field (is the separator right?)");
     }
   }
   return kept;
@@ -563,13 +565,12 @@ void putInOrder(std::vector<PendingTransaction>& ts, bool newestFirst) {
 Statement applyCsvRules(const CsvRules& rules,
                         std::string_view csvText,
                         const std::string& csvName) {
-  const std::vector<CsvRecord> records =
-      wantedRecords(rules, parseCsvRecords(csvText, separatorFor(rules, csvName)));
+  const std::vector<CsvRecord> records = parseCsvRecords(csvText, separatorFor(rules, csvName));
+  const std::vector<RecordView> views = wantedRecords(rules, records);
   const std::set<int> numbers = postingNumbers(rules);
   std::vector<PendingTransaction> pending;
-  pending.reserve(records.size());
-  for (const CsvRecord& record : records) {
-    const RecordView view(rules, record);
+  pending.reserve(views.size());
+  for (const RecordView& view : views) {
     pending.push_back(TransactionBuilder(rules, view).build(numbers));
   }
   putInOrder(pending, rules.newestFirst);
@@ -595,6 +596,14 @@ statement::Statement readCsvStatement(const std::string& csvPath, const std::str
   using namespace statement::csv;
   const CsvRules rules = parseCsvRules(readWholeFile(rulesPath), rulesPath, readWholeFile);
   return applyCsvRules(rules, readWholeFile(csvPath), csvPath);
+}
+
+statement::Statement readCsvStatement(std::string_view csvText,
+                                      const std::string& csvPath,
+                                      const std::string& rulesPath) {
+  using namespace statement::csv;
+  const CsvRules rules = parseCsvRules(readWholeFile(rulesPath), rulesPath, readWholeFile);
+  return applyCsvRules(rules, csvText, csvPath);
 }
 
 }  // namespace meridux::importer

@@ -13,20 +13,10 @@ constexpr std::size_t kItemWidth = 5;
 // recordAmount reads columns 41-48.
 constexpr std::size_t kAmountWidth = 8;
 
-std::string_view trimmed(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
-    text.remove_prefix(1);
-  }
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
-    text.remove_suffix(1);
-  }
-  return text;
-}
-
 // Code page 437 for a column: no double quote, which a quoted line of the
 // data file cannot hold.
 std::string columnText(std::string_view utf8) {
-  std::string text = utf8ToCp437(trimmed(utf8));
+  std::string text = utf8ToCp437(stripBlanks(utf8));
   for (char& c : text) {
     if (c == '"') {
       c = '\'';
@@ -68,7 +58,7 @@ std::string entryAmountText(const statement::Transaction& t) {
 
 std::optional<char> accountCodeFor(std::string_view text,
                                    const std::array<std::string, kAccountCount>& names) {
-  const std::string wanted = upperCase(utf8ToCp437(trimmed(text)));
+  const std::string wanted = upperCase(utf8ToCp437(stripBlanks(text)));
   if (wanted.size() == 1 && wanted[0] >= 'A' && wanted[0] <= 'N') {
     return wanted[0];
   }
@@ -76,7 +66,7 @@ std::optional<char> accountCodeFor(std::string_view text,
     return std::nullopt;
   }
   for (std::size_t i = 0; i < names.size(); ++i) {
-    if (upperCase(trimmed(names[i])) == wanted) {
+    if (upperCase(stripBlanks(names[i])) == wanted) {
       return static_cast<char>('A' + i);
     }
   }

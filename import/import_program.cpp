@@ -191,8 +191,7 @@ int run(const Options& o, std::ostream& out, const std::string& workingDirectory
     s = readStatement(inDirectory(workingDirectory, o.statementPath), read);
     plan = planImport(*old.reg, s, side.records, settings);
   } catch (const statement::StatementError& e) {
-    const std::string line = e.line() > 0 ? " line " + std::to_string(e.line()) : "";
-    throw Failure{kExitBadInput, statementName + line + ": " + e.what()};
+    throw Failure{kExitBadInput, e.messageFor(statementName)};
   } catch (const ErrorCondition& e) {
     throw Failure{kExitBadInput, printable(o.registerPath) + ": " + companion::reasonText(e)};
   } catch (const std::runtime_error& e) {

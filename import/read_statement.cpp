@@ -73,7 +73,7 @@ statement::Statement readStatement(const std::string& path, const ReadOptions& o
       return readQif(bytes, options.dateFormat);
     case Format::Csv:
 #if MERIDUX_IMPORT_CSV
-      return readCsvStatement(path, options.rulesPath);
+      return readCsvStatement(bytes, path, options.rulesPath);
 #else
       throw StatementError("this meridux-import is built without the CSV reader");
 #endif

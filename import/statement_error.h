@@ -14,6 +14,12 @@ class StatementError : public std::runtime_error {
       : std::runtime_error(message), line_(line) {}
   int line() const { return line_; }
 
+  // The message a command shows for the statement it calls name: "NAME line
+  // N: reason", or "NAME: reason" when the line is not known.
+  std::string messageFor(const std::string& name) const {
+    return name + (line_ > 0 ? " line " + std::to_string(line_) : std::string()) + ": " + what();
+  }
+
  private:
   int line_;
 };

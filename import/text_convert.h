@@ -15,6 +15,9 @@ bool isUtf8(std::string_view bytes);
 // codes stand for themselves, as in ISO-8859-1.
 std::string windows1252ToUtf8(std::string_view bytes);
 
+// The text without the blanks and tabs at its ends.
+std::string_view stripBlanks(std::string_view text);
+
 // The register's side of a statement's text: UTF-8 to code page 437.
 using exporter::utf8ToCp437;
 
