@@ -10,6 +10,7 @@
 #include "import/import_program.h"
 #include "import/testing/statement_files.h"
 #include "reconcile/reconcile_program.h"
+#include "reconcile/testing/october_register.h"
 #include "tests/support/program_harness.h"
 
 namespace meridux::reconcile {
@@ -70,12 +71,7 @@ StatementSums sumsOf(const std::string& ofx) {
 
 TEST(ReconcileStatementTest, TheOfxStandardsExampleBalancesAndOneCentOffDoesNot) {
   TempDirectory dir;
-  dir.write("OCT.HOM",
-            "10-31-1996\r\n 0 \r\n 1001 \r\n 0 \r\n 4 \r\n"
-            "10-01      OPENING BALANCE           $* 700.29\r\n"
-            "10-04 1000 CHECK                     F* 200.00\r\n"
-            "10-20      ATM                       M* 300.00\r\n"
-            "10-25 1001 GROCER                    F* 42.00\r\n");
+  dir.write("OCT.HOM", testing::octoberRegister());
   const std::string statement = kSampleDir + "/ofx_spec160_stmtrs_example.sgml";
   const Outcome balanced = reconcileIn(dir, {"OCT.HOM", "--statement", statement});
   EXPECT_EQ(balanced.status, kExitBalanced) << balanced.err;
