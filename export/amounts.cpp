@@ -1,6 +1,7 @@
 #include "export/amounts.h"
 
-#include "console/error_code.h"
+#include <optional>
+
 #include "console/number_text.h"
 #include "register/entry_record.h"
 
@@ -20,19 +21,17 @@ std::string_view amountColumns(std::string_view record) {
 
 AmountReading readAmount(std::string_view record) {
   AmountReading r;
+  // recordAmount's reading, made once and without raising.
   const std::string_view text = amountColumns(record);
-  try {
-    r.single = recordAmount(record);
-    r.exact = exactValue(text);
-  } catch (const ErrorCondition& e) {
-    if (e.code() != ErrorCode::Overflow) {
-      throw;
-    }
+  const std::optional<ParsedNumber> parsed = tryParseNumberPrefix(text);
+  const std::optional<float> single = parsed ? tryToSingle(parsed->value) : std::nullopt;
+  if (!single) {
     r.problem = AmountReading::Problem::Overflow;
-    r.exact = Decimal();
     return r;
   }
-  r.readLength = parseNumberPrefix(text).end;
+  r.single = *single;
+  r.exact = exactValue(text, *parsed);
+  r.readLength = parsed->end;
   if (r.exact.places() > kMaxJournalPlaces) {
     r.problem = AmountReading::Problem::TooManyPlaces;
   }

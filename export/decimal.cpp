@@ -184,7 +184,10 @@ double Decimal::toDouble() const {
 }
 
 Decimal exactValue(std::string_view text) {
-  const ParsedNumber parsed = parseNumberPrefix(text);
+  return exactValue(text, parseNumberPrefix(text));
+}
+
+Decimal exactValue(std::string_view text, const ParsedNumber& parsed) {
   if (parsed.value == 0.0) {
     return {};
   }

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "console/number_text.h"
+
 namespace meridux::exporter {
 
 // An exact signed decimal number of any size: a whole coefficient and the
@@ -52,5 +54,7 @@ class Decimal {
 // parseVal: the same characters, the same sign and exponent, 0 where parseVal
 // gives 0. Raises Overflow where parseVal does.
 Decimal exactValue(std::string_view text);
+// The same from the reading that parseNumberPrefix made of the text.
+Decimal exactValue(std::string_view text, const ParsedNumber& parsed);
 
 }  // namespace meridux::exporter

@@ -8,16 +8,18 @@
 
 #include "export/money_text.h"
 #include "import/import_program.h"
+#include "import/testing/statement_files.h"
 #include "reconcile/reconcile_program.h"
+#include "reconcile/testing/october_register.h"
 #include "tests/support/program_harness.h"
 
 namespace meridux::reconcile {
 namespace {
 
 using exporter::Decimal;
+using importer::testing::kSampleDir;
+using importer::testing::sampleBytes;
 using meridux::testing::TempDirectory;
-
-const std::string kSamples = "/usr/share/doc/libofx-dev/ofx_sample_files/";
 
 struct Outcome {
   int status;
@@ -67,26 +69,10 @@ StatementSums sumsOf(const std::string& ofx) {
   return s;
 }
 
-std::string gunzipped(const std::string& path) {
-  FILE* pipe = ::popen(("gzip -dc " + path).c_str(), "r");
-  std::string text;
-  char buffer[4096];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
-    text.append(buffer, n);
-  }
-  ::pclose(pipe);
-  return text;
-}
-
 TEST(ReconcileStatementTest, TheOfxStandardsExampleBalancesAndOneCentOffDoesNot) {
   TempDirectory dir;
-  dir.write("OCT.HOM",
-            "10-31-1996\r\n 0 \r\n 1001 \r\n 0 \r\n 4 \r\n"
-            "10-01      OPENING BALANCE           $* 700.29\r\n"
-            "10-04 1000 CHECK                     F* 200.00\r\n"
-            "10-20      ATM                       M* 300.00\r\n"
-            "10-25 1001 GROCER                    F* 42.00\r\n");
-  const std::string statement = kSamples + "ofx_spec160_stmtrs_example.sgml";
+  dir.write("OCT.HOM", testing::octoberRegister());
+  const std::string statement = kSampleDir + "/ofx_spec160_stmtrs_example.sgml";
   const Outcome balanced = reconcileIn(dir, {"OCT.HOM", "--statement", statement});
   EXPECT_EQ(balanced.status, kExitBalanced) << balanced.err;
   EXPECT_EQ(lineStarting(balanced.out, "statement balance:"), "statement balance: 200.29");
@@ -107,7 +93,7 @@ TEST(ReconcileStatementTest, TheOfxStandardsExampleBalancesAndOneCentOffDoesNot)
 
 TEST(ReconcileStatementTest, AStatementThatDoesNotAddUpShowsTheExactDifference) {
   TempDirectory dir;
-  const std::string ofx = gunzipped(kSamples + "fake1.ofx.gz");
+  const std::string ofx = sampleBytes("fake1.ofx");
   ASSERT_FALSE(ofx.empty());
   dir.write("fake1.ofx", ofx);
   std::ostringstream out;

@@ -6,6 +6,7 @@
 #include "datafile/clearing_marks.h"
 #include "reconcile/marking_screen.h"
 #include "reconcile/reconcile_program.h"
+#include "reconcile/testing/october_register.h"
 #include "tests/support/program_harness.h"
 
 namespace meridux::reconcile {
@@ -15,23 +16,11 @@ using meridux::testing::ConsoleHarness;
 using meridux::testing::KeysExhausted;
 using meridux::testing::TempDirectory;
 
-// The example statement of the OFX standard (a check of 200.00 and an
-// ATM withdrawal of 300.00, ledger balance 200.29) written down as a
-// register: an opening balance that makes it come out, and one check that
-// the bank has not seen yet.
-constexpr std::string_view kOpening = "10-01      OPENING BALANCE           $* 700.29";
-constexpr std::string_view kCheck = "10-04 1000 CHECK                     F* 200.00";
-constexpr std::string_view kAtm = "10-20      ATM                       M* 300.00";
-constexpr std::string_view kGrocer = "10-25 1001 GROCER                    F* 42.00";
-
-std::string registerFile(const std::vector<std::string_view>& records) {
-  std::string bytes =
-      "10-31-1996\r\n 0 \r\n 1001 \r\n 0 \r\n " + std::to_string(records.size()) + " \r\n";
-  for (std::string_view r : records) {
-    bytes += std::string(r) + "\r\n";
-  }
-  return bytes;
-}
+using testing::kAtm;
+using testing::kCheck;
+using testing::kGrocer;
+using testing::kOpening;
+using testing::registerFile;
 
 struct Outcome {
   int status;

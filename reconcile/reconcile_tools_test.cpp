@@ -7,6 +7,7 @@
 #include "export/export_program.h"
 #include "export/testing/tools.h"
 #include "reconcile/reconcile_program.h"
+#include "reconcile/testing/october_register.h"
 #include "tests/support/program_harness.h"
 
 namespace meridux::reconcile {
@@ -23,12 +24,7 @@ TEST(ReconcileToolsTest, TheExportMarksClearedEntriesForLedgerAndHledger) {
   ASSERT_FALSE(ledger.empty()) << "ledger is not installed";
   ASSERT_FALSE(hledger.empty()) << "hledger is not installed";
   TempDirectory dir;
-  dir.write("OCT.HOM",
-            "10-31-1996\r\n 0 \r\n 1001 \r\n 0 \r\n 4 \r\n"
-            "10-01      OPENING BALANCE           $* 700.29\r\n"
-            "10-04 1000 CHECK                     F* 200.00\r\n"
-            "10-20      ATM                       M* 300.00\r\n"
-            "10-25 1001 GROCER                    F* 42.00\r\n");
+  dir.write("OCT.HOM", testing::octoberRegister());
   std::ostringstream out;
   std::ostringstream err;
   Environment env;

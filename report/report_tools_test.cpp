@@ -16,6 +16,7 @@
 #include "export/testing/journal_fixture.h"
 #include "export/testing/tools.h"
 #include "import/import_program.h"
+#include "import/testing/statement_files.h"
 #include "register/entry_record.h"
 #include "report/report_input.h"
 #include "report/report_program.h"
@@ -150,15 +151,7 @@ struct Imported {
   std::unique_ptr<Register> reg = std::make_unique<Register>();
 
   explicit Imported(const std::string& sample) {
-    FILE* pipe =
-        ::popen(("gzip -dc /usr/share/doc/libofx-dev/ofx_sample_files/" + sample).c_str(), "r");
-    std::string ofx;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
-      ofx.append(buffer, n);
-    }
-    ::pclose(pipe);
-    dir.write("statement.ofx", ofx);
+    dir.write("statement.ofx", importer::testing::sampleBytes(sample));
     std::ostringstream out;
     std::ostringstream err;
     EXPECT_EQ(importer::runImport({"--debit-account", "M", "BANK.HOM", "statement.ofx"}, out, err,
@@ -176,7 +169,7 @@ TEST(ReportToolsTest, EveryMonthAgreesWithHledgerOnTheExportedJournal) {
 }
 
 TEST(ReportToolsTest, TheMonthsOfAnImportedBankStatementAgreeWithHledger) {
-  for (const char* sample : {"fake1.ofx.gz", "fake2.ofx.gz", "fake3.ofx.gz"}) {
+  for (const char* sample : {"fake1.ofx", "fake2.ofx", "fake3.ofx"}) {
     SCOPED_TRACE(sample);
     Imported bank(sample);
     ASSERT_GT(bank.reg->count, 100);
@@ -212,7 +205,7 @@ void expectWithinSinglePrecisionBound(const Register& reg) {
 
 TEST(ReportToolsTest, TheSummaryScreenStaysWithinItsSinglePrecisionBound) {
   expectWithinSinglePrecisionBound(*Written().reg);
-  Imported bank("fake1.ofx.gz");
+  Imported bank("fake1.ofx");
   expectWithinSinglePrecisionBound(*bank.reg);
 }
 
