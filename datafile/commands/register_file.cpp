@@ -22,6 +22,16 @@ void showProgress(Console& con, std::string_view label, int i) {
   con.present();
 }
 
+// The heading of a load or a save, and the question before either.
+void askAboutDisk(Session& s, std::string_view heading) {
+  Console& con = s.console;
+  con.clear();
+  con.printText(heading);
+  con.printText("DISK");
+  con.endLine();
+  KeyChooser(s).confirmAreYouSure();
+}
+
 // A text that no line of the file keeps whole would fail the save part-way:
 // the user is told which one before the error condition abandons the save,
 // and nothing has been written.
@@ -86,11 +96,7 @@ std::optional<std::string> chooseDataFile(Session& s, bool allowAbandon) {
 
 void loadDataFile(Session& s) {
   Console& con = s.console;
-  con.clear();
-  con.printText("INPUT FROM ");
-  con.printText("DISK");
-  con.endLine();
-  KeyChooser(s).confirmAreYouSure();
+  askAboutDisk(s, "INPUT FROM ");
   const std::string name = *chooseDataFile(s, false);
 
   // Read into a copy, so that a file that fails part-way changes nothing.
@@ -107,11 +113,7 @@ void loadDataFile(Session& s) {
 
 void saveDataFile(Session& s) {
   Console& con = s.console;
-  con.clear();
-  con.printText("SAVE ON ");
-  con.printText("DISK");
-  con.endLine();
-  KeyChooser(s).confirmAreYouSure();
+  askAboutDisk(s, "SAVE ON ");
   con.clear();
   con.printText(" WILL OVERWRITE FILE ON DISK");
   con.endLine();

@@ -64,9 +64,6 @@ class PrinterE2E : public ProgramE2E {
   }
 };
 
-// How the program is stopped while lp hangs.
-enum class Ending { HangUp, Terminate, Interrupt, Quit, EndOfInput };
-
 TEST_F(PrinterE2E, AStopWhileLpHangsStillRescuesAndEndsWithinTwoSeconds) {
   const struct {
     const char* label;
@@ -92,27 +89,7 @@ TEST_F(PrinterE2E, AStopWhileLpHangsStillRescuesAndEndsWithinTwoSeconds) {
     ASSERT_TRUE(tmux_->waitFor([&] { return lpRunning(); })) << tmux_->capture();
     EXPECT_EQ(file("lp.args"), "-t\nMeridux list by account\n");
 
-    const int pid = tmux_->pid();
-    const auto begun = std::chrono::steady_clock::now();
-    switch (c.ending) {
-      case Ending::HangUp:
-        tmux_->tmux({"kill-session", "-t", "app"});
-        break;
-      case Ending::Terminate:
-        EXPECT_EQ(kill(pid, SIGTERM), 0);
-        break;
-      case Ending::Interrupt:
-        EXPECT_EQ(kill(pid, SIGINT), 0);
-        break;
-      case Ending::Quit:
-        EXPECT_EQ(kill(pid, SIGQUIT), 0);
-        break;
-      case Ending::EndOfInput:
-        closeKeys();
-        break;
-    }
-    ASSERT_TRUE(tmux_->waitFor([&] { return processEnded(pid); }, 3s));
-    EXPECT_LT(std::chrono::steady_clock::now() - begun, 2s);
+    ASSERT_TRUE(end(c.ending));
     expectLpEnded();
 
     ++rescues;

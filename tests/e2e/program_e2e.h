@@ -105,6 +105,9 @@ inline std::string keysOf(const std::vector<Step>& steps) {
   return keys;
 }
 
+// How the program's terminal goes away or the program is stopped.
+enum class Ending { HangUp, Terminate, Interrupt, Quit, EndOfInput };
+
 class ProgramE2E : public PaneTest {
  protected:
   ProgramE2E() : PaneTest("MERIDUX_BINARY", "meridux-program-e2e") {}
@@ -217,6 +220,37 @@ class ProgramE2E : public PaneTest {
     ASSERT_TRUE(tmux_->waitFor([&] { return atMenu(status, count); }))
         << "waiting for the menu with " << status << " and " << count << " items\n"
         << tmux_->capture();
+  }
+
+  // Ends the program as the case says and expects it gone within the limit;
+  // false when it is still running a second after that.
+  bool end(Ending ending, std::chrono::milliseconds limit = 2s) {
+    const int pid = tmux_->pid();
+    const auto begun = std::chrono::steady_clock::now();
+    switch (ending) {
+      case Ending::HangUp:
+        // Closes the pane's terminal: the program gets SIGHUP and end of input.
+        tmux_->tmux({"kill-session", "-t", "app"});
+        break;
+      case Ending::Terminate:
+        EXPECT_EQ(kill(pid, SIGTERM), 0);
+        break;
+      case Ending::Interrupt:
+        EXPECT_EQ(kill(pid, SIGINT), 0);
+        break;
+      case Ending::Quit:
+        EXPECT_EQ(kill(pid, SIGQUIT), 0);
+        break;
+      case Ending::EndOfInput:
+        closeKeys();
+        break;
+    }
+    const bool ended = tmux_->waitFor([&] { return processEnded(pid); }, limit + 1s);
+    const auto took = std::chrono::steady_clock::now() - begun;
+    EXPECT_LT(took, limit) << "the program took "
+                           << std::chrono::duration_cast<std::chrono::milliseconds>(took).count()
+                           << " ms to end";
+    return ended;
   }
 
   std::string file(const std::string& name) const { return readFileBytes(dir_ / name); }

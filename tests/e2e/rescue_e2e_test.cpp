@@ -18,39 +18,8 @@ std::string spaces(std::size_t n) {
   return std::string(n, ' ');
 }
 
-// How the program's terminal goes away or the program is stopped.
-enum class Ending { HangUp, Terminate, Interrupt, EndOfInput };
-
 class RescueE2E : public ProgramE2E {
  protected:
-  // Ends the program as the case says and expects it gone within the limit;
-  // false when it is still running a second after that.
-  bool end(Ending ending, std::chrono::milliseconds limit = 2s) {
-    const int pid = tmux_->pid();
-    const auto begun = std::chrono::steady_clock::now();
-    switch (ending) {
-      case Ending::HangUp:
-        // Closes the pane's terminal: the program gets SIGHUP and end of input.
-        tmux_->tmux({"kill-session", "-t", "app"});
-        break;
-      case Ending::Terminate:
-        EXPECT_EQ(kill(pid, SIGTERM), 0);
-        break;
-      case Ending::Interrupt:
-        EXPECT_EQ(kill(pid, SIGINT), 0);
-        break;
-      case Ending::EndOfInput:
-        closeKeys();
-        break;
-    }
-    const bool ended = tmux_->waitFor([&] { return processEnded(pid); }, limit + 1s);
-    const auto took = std::chrono::steady_clock::now() - begun;
-    EXPECT_LT(took, limit) << "the program took "
-                           << std::chrono::duration_cast<std::chrono::milliseconds>(took).count()
-                           << " ms to end";
-    return ended;
-  }
-
   // Where the terminal stayed, the program left it as it found it, and says
   // how it ended.
   void expectRestored(Ending ending) {
