@@ -77,10 +77,7 @@ std::string marksFileBytes(const MarksOnRegister& marks, const Register& reg) {
 }
 
 std::string marksPathFor(const std::string& registerPath) {
-  const auto slash = registerPath.find_last_of('/');
-  const auto dot = registerPath.find_last_of('.');
-  const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
-  return (hasExtension ? registerPath.substr(0, dot) : registerPath) + ".CLR";
+  return sideFilePath(registerPath, ".CLR");
 }
 
 }  // namespace meridux

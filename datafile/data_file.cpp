@@ -177,4 +177,14 @@ std::string dataFileBytes(std::string_view fileDate,
   return bytes;
 }
 
+std::string sideFilePath(std::string_view registerPath, std::string_view extension) {
+  std::string stem(registerPath);
+  const auto slash = stem.rfind('/');
+  const auto dot = stem.rfind('.');
+  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) {
+    stem.erase(dot);
+  }
+  return stem + std::string(extension);
+}
+
 }  // namespace meridux

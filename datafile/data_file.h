@@ -60,4 +60,9 @@ std::string diskPathFor(std::string_view chosenName);
 // amount.
 bool fileCanHold(std::string_view record);
 
+// The file beside a register that takes its name with another extension
+// ("MAINACCT.HOM" -> "MAINACCT.CLR"); a name without an extension gets it
+// added.
+std::string sideFilePath(std::string_view registerPath, std::string_view extension);
+
 }  // namespace meridux

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "datafile/data_file.h"
 #include "export/decimal.h"
 
 namespace meridux::importer {
@@ -61,16 +62,6 @@ std::vector<std::string_view> fields(std::string_view line) {
   }
 }
 
-std::string registerStem(std::string_view registerPath) {
-  std::string stem(registerPath);
-  const auto slash = stem.rfind('/');
-  const auto dot = stem.rfind('.');
-  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) {
-    stem.erase(dot);
-  }
-  return stem;
-}
-
 }  // namespace
 
 bool ImportedRecord::sameTransaction(const ImportedRecord& other) const {
@@ -126,11 +117,11 @@ std::string importedLines(const std::vector<ImportedRecord>& records) {
 }
 
 std::string importedFilePath(std::string_view registerPath) {
-  return registerStem(registerPath) + ".IMP";
+  return sideFilePath(registerPath, ".IMP");
 }
 
 std::string backupFilePath(std::string_view registerPath) {
-  return registerStem(registerPath) + ".BAK";
+  return sideFilePath(registerPath, ".BAK");
 }
 
 }  // namespace meridux::importer

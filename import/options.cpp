@@ -2,25 +2,9 @@
 
 #include "companion/command_line.h"
 #include "import/date_format.h"
+#include "import/read_statement.h"
 
 namespace meridux::importer {
-
-namespace {
-
-std::optional<statement::Format> formatNamed(std::string_view name) {
-  if (name == "ofx" || name == "qfx") {
-    return statement::Format::Ofx;
-  }
-  if (name == "qif") {
-    return statement::Format::Qif;
-  }
-  if (name == "csv") {
-    return statement::Format::Csv;
-  }
-  return std::nullopt;
-}
-
-}  // namespace
 
 ParsedOptions parseOptions(const std::vector<std::string>& args) {
   ParsedOptions p;
@@ -30,7 +14,7 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
     if (line.isFlag("--dry-run", "-n")) {
       o.dryRun = true;
     } else if (const auto format = line.takeValue("--format")) {
-      o.format = formatNamed(*format);
+      o.format = statementFormatNamed(*format);
       if (!o.format) {
         line.fail("unknown format '" + *format + "' (ofx, qif or csv)");
       }

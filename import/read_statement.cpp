@@ -51,6 +51,19 @@ std::string readWhole(const std::string& path) {
 
 }  // namespace
 
+std::optional<Format> statementFormatNamed(std::string_view name) {
+  if (name == "ofx" || name == "qfx") {
+    return Format::Ofx;
+  }
+  if (name == "qif") {
+    return Format::Qif;
+  }
+  if (name == "csv") {
+    return Format::Csv;
+  }
+  return std::nullopt;
+}
+
 Format guessFormat(std::string_view bytes) {
   const std::string upper = upperText(bytes.substr(0, 64 * 1024));
   if (upper.find("OFXHEADER") != std::string::npos || upper.find("<OFX") != std::string::npos ||

@@ -19,6 +19,9 @@ struct ReadOptions {
 // otherwise.
 statement::Format guessFormat(std::string_view bytes);
 
+// The format a command line names: ofx (or qfx), qif or csv.
+std::optional<statement::Format> statementFormatNamed(std::string_view name);
+
 // A statement beyond this is no bank's statement of one account.
 inline constexpr std::size_t kStatementMaxBytes = std::size_t{64} << 20;
 

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "companion/command_line.h"
+#include "import/read_statement.h"
 
 namespace meridux::reconcile {
 
@@ -66,8 +67,7 @@ std::string checked(const Options& o, std::vector<std::string>& files) {
   if (o.statementPath && o.balance) {
     return "give --statement or --balance, not both";
   }
-  if (o.format && *o.format != "ofx" && *o.format != "qfx" && *o.format != "qif" &&
-      *o.format != "csv") {
+  if (o.format && !importer::statementFormatNamed(*o.format)) {
     return "unknown statement format '" + *o.format + "' (ofx, qfx, qif or csv)";
   }
   if (o.through && !isMonthDay(*o.through)) {

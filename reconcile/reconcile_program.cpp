@@ -187,10 +187,7 @@ StatementMarks readAndClear(const Options& o,
                             std::vector<Mark>& marks) {
   importer::ReadOptions read;
   if (o.format) {
-    // ofx or qfx: the options let no other name through.
-    read.format = *o.format == "qif"   ? statement::Format::Qif
-                  : *o.format == "csv" ? statement::Format::Csv
-                                       : statement::Format::Ofx;
+    read.format = importer::statementFormatNamed(*o.format);
   }
   read.rulesPath = o.rulesPath ? inDirectory(env.workingDirectory, *o.rulesPath) : "";
   read.dateFormat = o.dateFormat.value_or("");
@@ -200,8 +197,7 @@ StatementMarks readAndClear(const Options& o,
         importer::readStatement(inDirectory(env.workingDirectory, *o.statementPath), read), reg,
         marks);
   } catch (const statement::StatementError& e) {
-    const std::string line = e.line() > 0 ? " line " + std::to_string(e.line()) : "";
-    throw Failure{kExitBadInput, name + line + ": " + e.what()};
+    throw Failure{kExitBadInput, e.messageFor(name)};
   } catch (const ErrorCondition& e) {
     throw Failure{kExitBadInput, name + ": " + companion::reasonText(e)};
   } catch (const std::runtime_error& e) {
