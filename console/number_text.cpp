@@ -437,6 +437,21 @@ std::string groupedInteger(std::string_view digits, bool withCommas) {
 }  // namespace
 
 std::string formatStr(float value) {
+  // Whole numbers under 10^7 (counters, entry and pass numbers) are their own
+  // seven digits: no rounding can touch them, so the exact expansion is not
+  // needed. Every float in that range that is whole is exactly an integer.
+  const float magnitude = std::fabs(value);
+  if (magnitude < 1e7f && magnitude == std::trunc(magnitude)) {
+    std::array<char, 9> text{};
+    text[0] = std::signbit(value) && value != 0.0f ? '-' : ' ';
+    const auto converted =
+        std::to_chars(text.data() + 1, text.data() + text.size(), static_cast<std::uint32_t>(magnitude));
+    return std::string(text.data(), converted.ptr);
+  }
+  return formatStrExact(value);
+}
+
+std::string formatStrExact(float value) {
   std::string out(1, std::signbit(value) && value != 0.0f ? '-' : ' ');
   if (!std::isfinite(value)) {
     // No stored number is ever infinite or NaN (holding one raises Overflow);

@@ -13,6 +13,9 @@ std::string formatPrint(float value);
 
 // Sign position and up to 7 significant digits.
 std::string formatStr(float value);
+// formatStr worked out from the value's exact decimal expansion for every
+// value, never the shortcut for whole numbers. The shortcut is held to it.
+std::string formatStrExact(float value);
 
 // The numeric value at the start of a text (0 when there is none), computed
 // in double precision. Raises Overflow for an exponent beyond the double range.

@@ -356,6 +356,33 @@ class NumberTexts {
 
 // The exact reader builds a string for every number; unoptimised and under
 // the sanitizers it is many times slower, so that build reads fewer texts.
+// The shortcut for whole numbers must print what the exact expansion prints:
+// every whole number up to 200,000 and a sweep beyond 10^7, each with its
+// neighbouring floats, which are not whole, and both signs.
+TEST(NumberTextTest, WholeNumberShortcutPrintsAsTheExactRule) {
+  std::vector<float> wholes;
+  for (int n = 0; n <= 200'000; ++n) {
+    wholes.push_back(static_cast<float>(n));
+  }
+  for (int n = 200'001; n <= 40'000'000; n += 4099) {
+    wholes.push_back(static_cast<float>(n));
+  }
+  for (const float edge : {9'999'999.0f, 10'000'000.0f, 10'000'001.0f, 16'777'215.0f,
+                           16'777'216.0f, 16'777'218.0f, 1e9f, 4294967296.0f, 1e30f}) {
+    wholes.push_back(edge);
+  }
+  for (const float whole : wholes) {
+    for (const float value : {whole, std::nextafter(whole, 0.0f), std::nextafter(whole, 1e38f)}) {
+      for (const float signedValue : {value, -value}) {
+        ASSERT_EQ(formatStr(signedValue), formatStrExact(signedValue)) << signedValue;
+      }
+    }
+  }
+  EXPECT_EQ(formatStr(-0.0f), " 0");
+  EXPECT_EQ(formatStr(9'999'999.0f), " 9999999");
+  EXPECT_EQ(formatStr(-10'000'000.0f), "-1E+07");
+}
+
 #if defined(__SANITIZE_ADDRESS__) || !defined(NDEBUG)
 constexpr int kGeneratedTexts = 200'000;
 #else

@@ -1,5 +1,8 @@
 #include "datafile/text_items.h"
 
+#include <algorithm>
+#include <string_view>
+
 #include "console/error_code.h"
 #include "console/number_text.h"
 
@@ -45,13 +48,23 @@ bool consumeSeparator(ItemReader& in) {
   return false;
 }
 
-std::string trimItem(const std::string& text) {
+// Leading blanks and tabs and trailing blanks are not part of an item.
+std::string_view trimItem(std::string_view text) {
   const auto first = text.find_first_not_of(" \t");
-  if (first == std::string::npos) {
+  if (first == std::string_view::npos) {
     return {};
   }
   const auto last = text.find_last_not_of(' ');
   return text.substr(first, last - first + 1);
+}
+
+// Where an unquoted item's text ends: at a comma or a line end.
+std::size_t plainItemLength(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && text[i] != ',' && text[i] != kCR && text[i] != kLF) {
+    ++i;
+  }
+  return i;
 }
 
 }  // namespace
@@ -64,31 +77,32 @@ ItemReader::ItemReader(std::string bytes) : bytes_(std::move(bytes)) {
 
 std::string readTextItem(ItemReader& in) {
   skipBlanks(in);
-  std::string item;
-  if (in.peek() == '"') {
-    in.get();
-    while (!in.atEnd() && in.peek() != '"') {
-      item.push_back(static_cast<char>(in.get()));
-    }
-    in.get();  // the closing quote, if any
+  const std::string_view rest = in.rest();
+  if (rest.front() == '"') {
+    const std::size_t close = rest.find('"', 1);
+    const std::size_t length = close == std::string_view::npos ? rest.size() - 1 : close - 1;
+    std::string item(rest.substr(1, length));
+    in.skip(std::min(rest.size(), length + 2));  // the text and both quotes, if closed
     while (in.peek() == ' ') {
       in.get();
     }
     consumeSeparator(in);
     return item;
   }
-  while (!in.atEnd()) {
-    const int c = in.peek();
-    if (c == ',' || c == kCR || c == kLF) {
-      consumeSeparator(in);
-      break;
-    }
-    in.get();
-    if (c != 0) {
-      item.push_back(static_cast<char>(c));
+  const std::string_view text = rest.substr(0, plainItemLength(rest));
+  in.skip(text.size());
+  consumeSeparator(in);
+  if (text.find('\0') == std::string_view::npos) {
+    return std::string(trimItem(text));
+  }
+  // Bytes of value 0 are dropped before the blanks around the text count.
+  std::string kept;
+  for (const char c : text) {
+    if (c != '\0') {
+      kept.push_back(c);
     }
   }
-  return trimItem(item);
+  return std::string(trimItem(kept));
 }
 
 float readNumberItem(ItemReader& in) {

@@ -15,6 +15,9 @@ class ItemReader {
   int peek() const { return atEnd() ? -1 : static_cast<unsigned char>(bytes_[pos_]); }
   int get() { return atEnd() ? -1 : static_cast<unsigned char>(bytes_[pos_++]); }
   std::size_t position() const { return pos_; }
+  // What is left to read, and a step over n bytes of it.
+  std::string_view rest() const { return std::string_view(bytes_).substr(pos_); }
+  void skip(std::size_t n) { pos_ += n; }
 
  private:
   std::string bytes_;

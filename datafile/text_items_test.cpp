@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -60,6 +62,87 @@ TEST(TextItemTest, ReadsItemsByTheRules) {
       EXPECT_EQ(readTextItem(in), expected);
     }
     EXPECT_EQ(raisedBy([&] { readTextItem(in); }), ErrorCode::InputPastEndOfFile);
+  }
+}
+
+// The rules read one byte at a time, as they are stated: the reader above
+// takes whole runs of bytes at once and must end every item where this does.
+std::string itemByteByByte(ItemReader& in) {
+  while (in.peek() == ' ') {
+    in.get();
+  }
+  if (in.atEnd()) {
+    raise(ErrorCode::InputPastEndOfFile);
+  }
+  const auto separator = [&] {
+    const int c = in.peek();
+    if (c == ',') {
+      in.get();
+    } else if (c == '\r' || c == '\n') {
+      in.get();
+      if (in.peek() == (c == '\r' ? '\n' : '\r')) {
+        in.get();
+      }
+    }
+  };
+  std::string item;
+  if (in.peek() == '"') {
+    in.get();
+    while (!in.atEnd() && in.peek() != '"') {
+      item.push_back(static_cast<char>(in.get()));
+    }
+    in.get();
+    while (in.peek() == ' ') {
+      in.get();
+    }
+    separator();
+    return item;
+  }
+  while (!in.atEnd() && in.peek() != ',' && in.peek() != '\r' && in.peek() != '\n') {
+    const int c = in.get();
+    if (c != 0) {
+      item.push_back(static_cast<char>(c));
+    }
+  }
+  separator();
+  std::size_t first = 0;
+  while (first < item.size() && (item[first] == ' ' || item[first] == '\t')) {
+    ++first;
+  }
+  std::size_t last = item.size();
+  while (last > first && item[last - 1] == ' ') {
+    --last;
+  }
+  return item.substr(first, last - first);
+}
+
+TEST(TextItemTest, EndsEveryItemWhereTheByteRulesEndIt) {
+  // Few kinds of byte, so that quotes, blanks, separators and zeros meet in
+  // every order.
+  const std::string alphabet = " \t,\r\n\"\0ab"s;
+  std::mt19937 random(0x17e55);
+  for (int file = 0; file < 20000; ++file) {
+    std::string bytes(std::uniform_int_distribution<std::size_t>(0, 24)(random), ' ');
+    for (char& c : bytes) {
+      c = alphabet[std::uniform_int_distribution<std::size_t>(0, alphabet.size() - 1)(random)];
+    }
+    ItemReader fast(bytes);
+    ItemReader stated(bytes);
+    while (true) {
+      const auto expected = [&]() -> std::optional<std::string> {
+        try {
+          return itemByteByByte(stated);
+        } catch (const ErrorCondition&) {
+          return std::nullopt;
+        }
+      }();
+      if (!expected) {
+        ASSERT_EQ(raisedBy([&] { readTextItem(fast); }), ErrorCode::InputPastEndOfFile);
+        break;
+      }
+      ASSERT_EQ(readTextItem(fast), *expected) << ::testing::PrintToString(bytes);
+      ASSERT_EQ(fast.position(), stated.position()) << ::testing::PrintToString(bytes);
+    }
   }
 }
 
