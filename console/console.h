@@ -62,6 +62,7 @@ class Console : public TextDevice {
  protected:
   int column() const override { return screen_.column(); }
   void putChar(std::uint8_t ch) override { screen_.putChar(ch); }
+  void putText(std::string_view text) override { screen_.putText(text); }
   void lineEnd() override { screen_.lineEnd(); }
   void afterOperation() override { refresh(); }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 #include "console/error_code.h"
@@ -423,6 +424,62 @@ TEST(ConsoleDrawing, WhatWasWrittenIsPresentedBeforeEveryReadOfTheKeyboard) {
   EXPECT_EQ(console.waitKey(), "b");
   console.present();
   EXPECT_EQ(log.calls, "show show present look beep present wait present ");
+}
+
+// A run of text is placed at once; it must leave every cell, the cursor and
+// the change marks as writing its characters one by one does, across the
+// pending column 81, the wrap and the scroll at line 24.
+TEST(ScreenText, ARunWritesWhatItsCharactersWriteOneByOne) {
+  std::mt19937 random(0x5c12ee7);
+  const auto below = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+  for (int round = 0; round < 300; ++round) {
+    Screen byRun;
+    Screen byChar;
+    for (int step = 0; step < 40; ++step) {
+      switch (below(4)) {
+        case 0: {
+          const int row = 1 + below(Screen::kTextRows);
+          const int column = 1 + below(Screen::kPendingColumn);
+          byRun.moveTo(row, column);
+          byChar.moveTo(row, column);
+          break;
+        }
+        case 1: {
+          const auto attr = static_cast<Attribute>(below(256));
+          byRun.setAttribute(attr);
+          byChar.setAttribute(attr);
+          break;
+        }
+        case 2:
+          byRun.clearDirty();
+          byChar.clearDirty();
+          break;
+        default: {
+          std::string text(static_cast<std::size_t>(below(3) == 0 ? below(200) : below(12)), ' ');
+          for (char& c : text) {
+            c = static_cast<char>(32 + below(200));
+          }
+          byRun.putText(text);
+          for (const char c : text) {
+            byChar.putChar(static_cast<std::uint8_t>(c));
+          }
+        }
+      }
+      ASSERT_EQ(byRun.row(), byChar.row());
+      ASSERT_EQ(byRun.column(), byChar.column());
+      ASSERT_EQ(byRun.cursorMoved(), byChar.cursorMoved());
+      for (int row = 1; row <= Screen::kRows; ++row) {
+        ASSERT_EQ(byRun.rowText(row), byChar.rowText(row)) << "row " << row;
+        for (int column = 1; column <= Screen::kColumns; ++column) {
+          ASSERT_EQ(byRun.cell(row, column).attr, byChar.cell(row, column).attr);
+        }
+        const auto& run = byRun.dirtyRows()[static_cast<std::size_t>(row)];
+        const auto& chars = byChar.dirtyRows()[static_cast<std::size_t>(row)];
+        ASSERT_EQ(run.first, chars.first) << "row " << row;
+        ASSERT_EQ(run.last, chars.last) << "row " << row;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "console/screen.h"
 
+#include <algorithm>
 #include <cassert>
 
 namespace meridux {
@@ -93,6 +94,27 @@ void Screen::putChar(std::uint8_t ch) {
   at(row_, column_) = Cell{ch, attr_};
   touch(row_, column_);
   moveTo(row_, column_ + 1);
+}
+
+// A run that fits the rest of the line is written at once: the same cells,
+// one change mark and one cursor move instead of one of each per character.
+void Screen::putText(std::string_view text) {
+  while (!text.empty()) {
+    if (column_ == kPendingColumn) {
+      lineEnd();
+    }
+    const std::size_t room = static_cast<std::size_t>(kPendingColumn - column_);
+    const std::size_t n = std::min(room, text.size());
+    Cell* cells = &at(row_, column_);
+    for (std::size_t i = 0; i < n; ++i) {
+      cells[i] = Cell{static_cast<std::uint8_t>(text[i]), attr_};
+    }
+    const int last = column_ + static_cast<int>(n) - 1;
+    touch(row_, column_);
+    touch(row_, last);
+    moveTo(row_, last + 1);
+    text.remove_prefix(n);
+  }
 }
 
 }  // namespace meridux

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace meridux {
 
@@ -54,6 +55,8 @@ class Screen {
   void moveTo(int row, int column);
   // Writes one character at the cursor by the wrap rule.
   void putChar(std::uint8_t ch);
+  // Writes the characters one after another by the same rule.
+  void putText(std::string_view text);
   // Column 1 of the next line, scrolling lines 1-24 when needed.
   void lineEnd();
 

@@ -7,9 +7,7 @@
 namespace meridux {
 
 void TextDevice::writeRaw(std::string_view text) {
-  for (char c : text) {
-    putChar(static_cast<std::uint8_t>(c));
-  }
+  putText(text);
   afterOperation();
 }
 

@@ -32,6 +32,13 @@ class TextDevice {
   // 1 to 81; 81 is the pending position.
   virtual int column() const = 0;
   virtual void putChar(std::uint8_t ch) = 0;
+  // The characters one after another, as putChar would write them; a device
+  // that can place a run at once does so.
+  virtual void putText(std::string_view text) {
+    for (const char c : text) {
+      putChar(static_cast<std::uint8_t>(c));
+    }
+  }
   virtual void lineEnd() = 0;
   // Called once after every public writing operation so that its effect is
   // visible before it returns.
