@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 
@@ -451,8 +452,13 @@ TEST(ScreenText, ARunWritesWhatItsCharactersWriteOneByOne) {
           break;
         }
         case 2:
-          byRun.clearDirty();
-          byChar.clearDirty();
+          if (below(4) == 0) {
+            byRun.clear();
+            byChar.clear();
+          } else {
+            byRun.clearDirty();
+            byChar.clearDirty();
+          }
           break;
         default: {
           std::string text(static_cast<std::size_t>(below(3) == 0 ? below(200) : below(12)), ' ');
@@ -468,6 +474,20 @@ TEST(ScreenText, ARunWritesWhatItsCharactersWriteOneByOne) {
       ASSERT_EQ(byRun.row(), byChar.row());
       ASSERT_EQ(byRun.column(), byChar.column());
       ASSERT_EQ(byRun.cursorMoved(), byChar.cursorMoved());
+      // The changed rows' range bounds exactly the rows with a change mark.
+      for (const Screen* screen : {&byRun, &byChar}) {
+        int first = Screen::kRows + 1;
+        int last = 0;
+        for (int row = 1; row <= Screen::kRows; ++row) {
+          const auto& span = screen->dirtyRows()[static_cast<std::size_t>(row)];
+          if (span.first <= span.last) {
+            first = std::min(first, row);
+            last = std::max(last, row);
+          }
+        }
+        ASSERT_EQ(screen->firstDirtyRow(), first);
+        ASSERT_EQ(screen->lastDirtyRow(), last);
+      }
       for (int row = 1; row <= Screen::kRows; ++row) {
         ASSERT_EQ(byRun.rowText(row), byChar.rowText(row)) << "row " << row;
         for (int column = 1; column <= Screen::kColumns; ++column) {

@@ -34,17 +34,23 @@ void Screen::touch(int row, int column) {
   if (column > span.last) {
     span.last = column;
   }
+  firstDirtyRow_ = std::min(firstDirtyRow_, row);
+  lastDirtyRow_ = std::max(lastDirtyRow_, row);
 }
 
 void Screen::markAllDirty() {
   for (int r = 1; r <= kRows; ++r) {
     dirty_[static_cast<std::size_t>(r)] = {1, kColumns};
   }
+  firstDirtyRow_ = 1;
+  lastDirtyRow_ = kRows;
   cursorMoved_ = true;
 }
 
 void Screen::clearDirty() {
   dirty_.fill(DirtySpan{});
+  firstDirtyRow_ = kRows + 1;
+  lastDirtyRow_ = 0;
   cursorMoved_ = false;
 }
 
@@ -76,6 +82,8 @@ void Screen::scrollUp() {
   for (int r = 1; r <= kTextRows; ++r) {
     dirty_[static_cast<std::size_t>(r)] = {1, kColumns};
   }
+  firstDirtyRow_ = 1;
+  lastDirtyRow_ = std::max(lastDirtyRow_, kTextRows);
 }
 
 void Screen::lineEnd() {

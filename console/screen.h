@@ -67,6 +67,10 @@ class Screen {
     int last = 0;
   };
   const std::array<DirtySpan, kRows + 1>& dirtyRows() const { return dirty_; }
+  // The first and last row with a change (first > last: none), so that a
+  // drawing after a small change looks at no other row.
+  int firstDirtyRow() const { return firstDirtyRow_; }
+  int lastDirtyRow() const { return lastDirtyRow_; }
   bool cursorMoved() const { return cursorMoved_; }
   void markAllDirty();
   void clearDirty();
@@ -78,6 +82,8 @@ class Screen {
 
   std::array<Cell, kColumns * kRows> cells_{};
   std::array<DirtySpan, kRows + 1> dirty_{};
+  int firstDirtyRow_ = kRows + 1;
+  int lastDirtyRow_ = 0;
   int row_ = 1;
   int column_ = 1;
   Attribute attr_ = makeAttribute(7, 0);

@@ -179,11 +179,11 @@ void TerminalWriter::paintAll(const Screen& model, std::string& out) {
 // Only the cells the model marks as changed, and of those only the ones that
 // differ from what the terminal shows: rewriting the same text costs nothing.
 void TerminalWriter::drawChanges(const Screen& model, std::string& out) {
-  const int rows = std::min(rows_, Screen::kRows);
+  const int rows = std::min({rows_, Screen::kRows, model.lastDirtyRow()});
   const int columns = std::min(columns_, Screen::kColumns);
   const auto& dirty = model.dirtyRows();
   // The notice keeps the top row while the terminal is small.
-  for (int row = small() ? 2 : 1; row <= rows; ++row) {
+  for (int row = std::max(small() ? 2 : 1, model.firstDirtyRow()); row <= rows; ++row) {
     const auto& span = dirty[static_cast<std::size_t>(row)];
     const int last = std::min(span.last, columns);
     if (span.first > last) {
