@@ -55,6 +55,26 @@ bool givesBackAllButColumn40(const std::string& line, std::string_view text) {
          readBack(line) == text.substr(0, kEmptyAmountLength - 1);
 }
 
+// Whether the item rules read the text back whole from the line as it
+// stands, seen without reading it: nothing in it ends an item or is dropped
+// (a comma, a line end, a byte 0 or 26), and nothing at either end is taken
+// off or opens a quoted item. Nearly every record is such a text.
+bool holdsAsItStands(std::string_view text) {
+  if (text.empty()) {
+    return true;
+  }
+  const char first = text.front();
+  if (first == ' ' || first == '\t' || first == '"' || text.back() == ' ') {
+    return false;
+  }
+  for (const char c : text) {
+    if (c == ',' || c == '\r' || c == '\n' || c == '\0' || c == '\x1a') {
+      return false;
+    }
+  }
+  return true;
+}
+
 // The line a text is written as: the first form the item rules read back
 // whole. As it stands; between double quotes, which keep blanks at either
 // end, commas, line ends and bytes 0; or behind a tab, which they drop, so
@@ -64,7 +84,7 @@ bool givesBackAllButColumn40(const std::string& line, std::string_view text) {
 std::optional<std::string> heldLine(std::string_view text) {
   std::string line(text);
   line += "\r\n";
-  if (givesBack(line, text) || givesBackAllButColumn40(line, text)) {
+  if (holdsAsItStands(text) || givesBack(line, text) || givesBackAllButColumn40(line, text)) {
     return line;
   }
   line = '"' + std::string(text) + "\"\r\n";
@@ -79,6 +99,11 @@ std::optional<std::string> heldLine(std::string_view text) {
 }
 
 void writeHeldLine(std::string& out, std::string_view text) {
+  if (holdsAsItStands(text)) {
+    out += text;
+    out += "\r\n";
+    return;
+  }
   const std::optional<std::string> line = heldLine(text);
   if (!line) {
     // The save screen tells the user before it gets here; the old file must
