@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -41,11 +42,14 @@ std::string recordLineText(std::string_view record);
 // always worked out by that rule.
 double dateSortKeyByRule(std::string_view record);
 
-// The same key. Written MM-DD, as nearly every date is, the first dash is in
-// column 3 and the rule reads the two digits on either side of it: whole
-// numbers that need no parsing. Inline, because the sort works out two keys
-// at every one of its comparisons.
-inline double dateSortKey(std::string_view record) {
+// The same key for a record whose date is written MM-DD, as nearly every
+// date is: the first dash is in column 3 and the rule reads the two digits
+// on either side of it, whole numbers that need no parsing. kNotMonthDay for
+// any other record. Inline, because the sort works out two keys at every one
+// of its comparisons.
+inline constexpr int kNotMonthDay = std::numeric_limits<int>::min();
+
+inline int monthDayKey(std::string_view record) {
   if (std::endian::native == std::endian::little && record.size() >= 8) {
     // All five columns at once: XOR with "00-00" leaves each digit's value
     // and 0 for the dash; a byte is out when its value or its value plus
@@ -53,19 +57,37 @@ inline double dateSortKey(std::string_view record) {
     std::uint64_t columns = 0;
     std::memcpy(&columns, record.data(), sizeof columns);
     const std::uint64_t values = (columns & 0xFF'FFFF'FFFFu) ^ 0x30'30'2D'30'30u;
-    if (((values | (values + 0x76'76'7F'76'76u)) & 0x80'80'80'80'80u) == 0) {
-      const auto byte = [values](int k) { return static_cast<int>((values >> (8 * k)) & 0xFFu); };
-      return static_cast<double>((byte(0) * 10 + byte(1) - 1) * 31 + byte(3) * 10 + byte(4));
+    if (((values | (values + 0x76'76'7F'76'76u)) & 0x80'80'80'80'80u) != 0) {
+      return kNotMonthDay;
     }
-  } else if (record.size() >= 5 && record[2] == '-') {
+    const auto byte = [values](int k) { return static_cast<int>((values >> (8 * k)) & 0xFFu); };
+    return (byte(0) * 10 + byte(1) - 1) * 31 + byte(3) * 10 + byte(4);
+  }
+  if (record.size() >= 5 && record[2] == '-') {
     const auto digit = [&](std::size_t i) { return static_cast<unsigned>(record[i] - '0'); };
     if (digit(0) <= 9 && digit(1) <= 9 && digit(3) <= 9 && digit(4) <= 9) {
       const int month = static_cast<int>(digit(0) * 10 + digit(1));
       const int day = static_cast<int>(digit(3) * 10 + digit(4));
-      return static_cast<double>((month - 1) * 31 + day);
+      return (month - 1) * 31 + day;
     }
   }
-  return dateSortKeyByRule(record);
+  return kNotMonthDay;
+}
+
+inline double dateSortKey(std::string_view record) {
+  const int key = monthDayKey(record);
+  return key != kNotMonthDay ? static_cast<double>(key) : dateSortKeyByRule(record);
+}
+
+// dateSortKey(a) > dateSortKey(b), both keys worked out from the texts; in
+// whole numbers when both are written MM-DD.
+inline bool sortsAfter(std::string_view a, std::string_view b) {
+  const int keyA = monthDayKey(a);
+  const int keyB = monthDayKey(b);
+  if (keyA != kNotMonthDay && keyB != kNotMonthDay) {
+    return keyA > keyB;
+  }
+  return dateSortKey(a) > dateSortKey(b);
 }
 
 }  // namespace meridux

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <vector>
 #include <string_view>
 
 #include "console/error_code.h"
@@ -269,6 +270,35 @@ TEST(EntryRecordTest, DateSortKeyOfRandomTexts) {
       record += kAnyCharacters[below(kAnyCharacters.size())];
     }
     ASSERT_TRUE(keyAsTheRule(record));
+  }
+}
+
+// The sort's comparison reads whole-number keys where both dates are MM-DD
+// and the rule's keys otherwise: every pair must come out in the order of the
+// rule's keys, MM-DD dates against near misses and other texts included.
+TEST(EntryRecordTest, SortsAfterIsTheOrderOfTheRulesKeys) {
+  std::mt19937_64 random(0x736f7274);
+  const auto below = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+  constexpr std::string_view kDateCharacters = "0123456789-- ./+E&H:";
+  std::vector<std::string> records = {"", "1", "12-3", "00-00", "99-99", "01-01", "12-31",
+                                      " 2-05", "12--5", "1E-05", "&H-05"};
+  while (records.size() < 700) {
+    std::string record;
+    for (std::size_t k = 0, front = 2 + below(5); k < front; ++k) {
+      const bool usual = below(5) != 0;
+      record += usual ? (k == 2 ? '-' : static_cast<char>('0' + below(10)))
+                      : kDateCharacters[below(kDateCharacters.size())];
+    }
+    if (below(2) == 0) {
+      record += "  101 SHOP                      A* 25.00";
+    }
+    records.push_back(record);
+  }
+  for (const std::string& a : records) {
+    const double keyA = dateSortKeyByRule(a);
+    for (const std::string& b : records) {
+      ASSERT_EQ(sortsAfter(a, b), keyA > dateSortKeyByRule(b)) << '"' << a << "\" \"" << b << '"';
+    }
   }
 }
 

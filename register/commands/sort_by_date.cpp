@@ -10,7 +10,7 @@ bool sortPass(Register& reg) {
   bool swapped = false;
   const std::span<EntryRecord> entries = reg.entries(1, reg.count);
   for (std::size_t i = 0; i + 1 < entries.size(); ++i) {
-    if (dateSortKey(entries[i]) > dateSortKey(entries[i + 1])) {
+    if (sortsAfter(entries[i], entries[i + 1])) {
       std::swap(entries[i], entries[i + 1]);
       swapped = true;
     }
