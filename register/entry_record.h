@@ -60,8 +60,12 @@ inline int monthDayKey(std::string_view record) {
     if (((values | (values + 0x76'76'7F'76'76u)) & 0x80'80'80'80'80u) != 0) {
       return kNotMonthDay;
     }
-    const auto byte = [values](int k) { return static_cast<int>((values >> (8 * k)) & 0xFFu); };
-    return (byte(0) * 10 + byte(1) - 1) * 31 + byte(3) * 10 + byte(4);
+    // Each byte gains ten times itself plus the next one: byte 0 holds the
+    // month and byte 3 the day (no sum reaches a carry).
+    const std::uint64_t pairs = values * 10 + (values >> 8);
+    const auto month = static_cast<int>(pairs & 0xFFu);
+    const auto day = static_cast<int>((pairs >> 24) & 0xFFu);
+    return (month - 1) * 31 + day;
   }
   if (record.size() >= 5 && record[2] == '-') {
     const auto digit = [&](std::size_t i) { return static_cast<unsigned>(record[i] - '0'); };
