@@ -80,11 +80,12 @@ bool holdsAsItStands(std::string_view text) {
 // end, commas, line ends and bytes 0; or behind a tab, which they drop, so
 // that a leading double quote does not open a quoted item. A text with an
 // end-of-file byte, or with a double quote and something that needs quotes,
-// has no such line.
+// has no such line. Its callers try holdsAsItStands first, which spares
+// nearly every record a line built and read back.
 std::optional<std::string> heldLine(std::string_view text) {
   std::string line(text);
   line += "\r\n";
-  if (holdsAsItStands(text) || givesBack(line, text) || givesBackAllButColumn40(line, text)) {
+  if (givesBack(line, text) || givesBackAllButColumn40(line, text)) {
     return line;
   }
   line = '"' + std::string(text) + "\"\r\n";
@@ -126,7 +127,7 @@ float readEntryCount(ItemReader& in) {
 }  // namespace
 
 bool fileCanHold(std::string_view record) {
-  return heldLine(record).has_value();
+  return holdsAsItStands(record) || heldLine(record).has_value();
 }
 
 std::string diskPathFor(std::string_view chosenName) {

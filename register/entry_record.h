@@ -91,7 +91,9 @@ inline bool sortsAfter(std::string_view a, std::string_view b) {
   if (keyA != kNotMonthDay && keyB != kNotMonthDay) {
     return keyA > keyB;
   }
-  return dateSortKey(a) > dateSortKey(b);
+  const double ruleA = keyA != kNotMonthDay ? keyA : dateSortKeyByRule(a);
+  const double ruleB = keyB != kNotMonthDay ? keyB : dateSortKeyByRule(b);
+  return ruleA > ruleB;
 }
 
 }  // namespace meridux

@@ -7,23 +7,13 @@
 #include <vector>
 
 #include "export/money_text.h"
+#include "export/testing/journal_fixture.h"
 
 namespace meridux::report {
 using exporter::centsText;
 using exporter::groupedCents;
+using exporter::testing::registerOf;
 namespace {
-
-// Records laid out column by column: date 1-5, number 6-10, blank, name
-// 12-36, blank, account 38, subaccount 39, blank, amount from 41.
-std::unique_ptr<Register> registerOf(const std::vector<std::string>& records) {
-  auto reg = std::make_unique<Register>();
-  for (std::size_t i = 0; i < records.size(); ++i) {
-    reg->setRecord(static_cast<int>(i) + 1, records[i]);
-  }
-  reg->count = static_cast<int>(records.size());
-  reg->nextIndex = reg->count + 1;
-  return reg;
-}
 
 Decimal dec(std::string_view text) {
   Decimal d;

@@ -18,20 +18,6 @@ class EntriesProgramTest : public ::testing::Test {
  protected:
   EntriesProgramTest() { h.prepareSession(); }
 
-  static std::string entry(std::string_view date,
-                           std::string_view number,
-                           std::string_view name,
-                           std::string_view account = "a",
-                           std::string_view subaccount = "",
-                           std::string_view amount = "1") {
-    std::string keys;
-    for (std::string_view field : {date, number, name, account, subaccount, amount}) {
-      keys += field;
-      keys += "{Enter}";
-    }
-    return keys;
-  }
-
   std::string line(int row) const { return h.io.line(row); }
   bool atMainMenu() const { return line(19).substr(0, kMenuChoice.size()) == kMenuChoice; }
   std::string countLine(std::string_view count) const {
@@ -45,8 +31,8 @@ class EntriesProgramTest : public ::testing::Test {
 
 TEST_F(EntriesProgramTest, TypedEntriesShowOnTheMenu) {
   reg.lastCheckNumber = 100.0f;
-  ASSERT_TRUE(h.runMenu("a" + entry("01-05", "n", "Grocery Mart", "a", "", "25.00") + "y" +
-                        entry("01-06", "#", "Salary", "d", "", "300") + "y" + "{Enter}"));
+  ASSERT_TRUE(h.runMenu("a" + entryKeys("01-05", "n", "Grocery Mart", "a", "", "25.00") + "y" +
+                        entryKeys("01-06", "#", "Salary", "d", "", "300") + "y" + "{Enter}"));
   ASSERT_TRUE(atMainMenu()) << h.io.dump();
   EXPECT_EQ(line(5), countLine(" 2 "));
   EXPECT_EQ(line(7), "Status of current data in memory:  NEW DATA");
@@ -79,7 +65,7 @@ TEST_F(EntriesProgramTest, FullRegisterGoesStraightBackToTheMenu) {
 
 TEST_F(EntriesProgramTest, FinalEntryEndsInTheMenu) {
   h.addEntries(std::vector<std::string>(899, buildRecord("01-01", "1", "X", "A", "*", "1")));
-  ASSERT_TRUE(h.runMenu("a" + entry("12-31", "9", "Last") + "y"));
+  ASSERT_TRUE(h.runMenu("a" + entryKeys("12-31", "9", "Last") + "y"));
   ASSERT_TRUE(atMainMenu()) << h.io.dump();
   EXPECT_EQ(line(5), countLine(" 900 "));
   EXPECT_EQ(reg.nextIndex, 901);
@@ -93,7 +79,7 @@ TEST_F(EntriesProgramTest, ChangeSetsItemChangedAndNoMatchChangesNothing) {
   ASSERT_TRUE(atMainMenu()) << h.io.dump();
   EXPECT_EQ(line(7), "Status of current data in memory:  FILE SAVED");
 
-  ASSERT_TRUE(h.runMenu("d1013{Enter}" + entry("01-07", "103", "3M Company") + "y"));
+  ASSERT_TRUE(h.runMenu("d1013{Enter}" + entryKeys("01-07", "103", "3M Company") + "y"));
   ASSERT_TRUE(atMainMenu()) << h.io.dump();
   EXPECT_EQ(line(7), "Status of current data in memory:  ITEM CHANGED");
   EXPECT_EQ(line(5), countLine(" 2 "));
@@ -112,9 +98,9 @@ TEST_F(EntriesProgramTest, SortKeepsTheStatus) {
 
 TEST_F(EntriesProgramTest, TypedRecordsComeBackFromTheFileWhole) {
   // A quoted date with blanks in front, a comma and a double quote each alone.
-  ASSERT_TRUE(h.runMenu("a" + entry("\"  3-5\"", "7", "Shop") + "y" +
-                        entry("01-06", "8", "\"Smith, John\"") + "y" +
-                        entry("01-07", "9", "Joe \"Big\"", "b", "x", "") + "y" + "{Enter}"));
+  ASSERT_TRUE(h.runMenu("a" + entryKeys("\"  3-5\"", "7", "Shop") + "y" +
+                        entryKeys("01-06", "8", "\"Smith, John\"") + "y" +
+                        entryKeys("01-07", "9", "Joe \"Big\"", "b", "x", "") + "y" + "{Enter}"));
   ASSERT_EQ(reg.count, 3);
   const std::vector<EntryRecord> typed = {reg.record(1), reg.record(2), reg.record(3)};
   EXPECT_EQ(typed[0], "  3-5    7 SHOP                      A* 1");

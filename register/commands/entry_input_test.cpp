@@ -11,6 +11,7 @@
 namespace meridux {
 namespace {
 
+using testing::entryKeys;
 using testing::KeysExhausted;
 using testing::ProgramHarness;
 
@@ -31,21 +32,6 @@ class EntryInputTest : public ::testing::Test {
     }
   }
 
-  // One entry's keys: date, number, name, account, subaccount, amount.
-  static std::string entry(std::string_view date,
-                           std::string_view number,
-                           std::string_view name = "Shop",
-                           std::string_view account = "a",
-                           std::string_view subaccount = "",
-                           std::string_view amount = "1") {
-    std::string keys;
-    for (std::string_view field : {date, number, name, account, subaccount, amount}) {
-      keys += field;
-      keys += "{Enter}";
-    }
-    return keys;
-  }
-
   const EntryRecord& record(int n) const { return h.session.reg.record(n); }
   std::string numberColumns(int n) const { return record(n).substr(5, 5); }
 
@@ -55,7 +41,7 @@ class EntryInputTest : public ::testing::Test {
 
 TEST_F(EntryInputTest, WorkedExampleStoredFromTheCheckSequence) {
   reg.lastCheckNumber = 100.0f;
-  EXPECT_TRUE(run(entry("01-05", "n", "Grocery Mart", "a", "", "25.00") + "y" + "{Enter}"));
+  EXPECT_TRUE(run(entryKeys("01-05", "n", "Grocery Mart", "a", "", "25.00") + "y" + "{Enter}"));
   EXPECT_EQ(record(1), "01-05  101 GROCERY MART              A* 25.00");
   EXPECT_EQ(reg.count, 1);
   EXPECT_EQ(reg.nextIndex, 2);
@@ -68,7 +54,7 @@ TEST_F(EntryInputTest, ScreenOfOneEntryUpToVerify) {
   reg.lastCheckNumber = 100.0f;
   h.session.state.textColour = 3.0f;
   h.session.state.highlightColour = 13.5f;  // halves go to the even neighbour: 14
-  EXPECT_FALSE(run(entry("01-05", "n", "Grocery Mart", "a", "", "25.00")));
+  EXPECT_FALSE(run(entryKeys("01-05", "n", "Grocery Mart", "a", "", "25.00")));
   const std::vector<std::string> expected = {
       "ENTRY #  1",
       "<ENTER> to return to menu",
@@ -165,7 +151,7 @@ TEST_F(EntryInputTest, NumberSequencesAndManualNumbers) {
     local.prepareSession();
     local.session.reg.lastCheckNumber = c.lastCheck;
     local.session.reg.lastDepositNumber = c.lastDeposit;
-    local.io.keys.type(entry("01-05", c.typed) + "y{Enter}");
+    local.io.keys.type(entryKeys("01-05", c.typed) + "y{Enter}");
     entryInput(local.session);
     const Register& r = local.session.reg;
     ASSERT_EQ(r.count, 1) << c.typed;
@@ -176,10 +162,10 @@ TEST_F(EntryInputTest, NumberSequencesAndManualNumbers) {
 }
 
 TEST_F(EntryInputTest, ManualNumberRestartsTheCheckSequence) {
-  EXPECT_TRUE(run(entry("01-05", "1234") + "y" + entry("01-06", "N") + "y" + entry("01-07", "ATM") +
-                  "y" + entry("01-08", "n") + "y" +
+  EXPECT_TRUE(run(entryKeys("01-05", "1234") + "y" + entryKeys("01-06", "N") + "y" + entryKeys("01-07", "ATM") +
+                  "y" + entryKeys("01-08", "n") + "y" +
                   // A number typed for a deposit also moves the check counter.
-                  entry("01-09", "#", "Pay", "d") + "y" + entry("01-10", "77", "Pay", "d") + "y" +
+                  entryKeys("01-09", "#", "Pay", "d") + "y" + entryKeys("01-10", "77", "Pay", "d") + "y" +
                   "{Enter}"));
   EXPECT_EQ(reg.count, 6);
   EXPECT_EQ(numberColumns(1), " 1234");
@@ -203,7 +189,7 @@ TEST_F(EntryInputTest, SequenceNumberIsShownOnItsOwnLine) {
 
 TEST_F(EntryInputTest, VerifyNoAsksAgainAndTheSequenceHasNotMoved) {
   reg.lastCheckNumber = 100.0f;
-  EXPECT_FALSE(run(entry("01-05", "n") + "n" + "01-06{Enter}n{Enter}"));
+  EXPECT_FALSE(run(entryKeys("01-05", "n") + "n" + "01-06{Enter}n{Enter}"));
   // The screen was cleared for the corrected entry.
   EXPECT_EQ(h.io.line(1), "Corrected entry");
   EXPECT_EQ(h.io.line(2), "ENTRY #  1");
@@ -220,20 +206,20 @@ TEST_F(EntryInputTest, VerifyNoAsksAgainAndTheSequenceHasNotMoved) {
 TEST_F(EntryInputTest, VerifyNoThenYesStoresTheSecondAnswers) {
   reg.lastCheckNumber = 100.0f;
   EXPECT_TRUE(
-      run(entry("01-05", "n", "First") + "n" + entry("01-06", "n", "Second") + "y" + "{Enter}"));
+      run(entryKeys("01-05", "n", "First") + "n" + entryKeys("01-06", "n", "Second") + "y" + "{Enter}"));
   EXPECT_EQ(reg.count, 1);
   EXPECT_EQ(record(1).substr(0, 17), "01-06  101 SECOND");
   EXPECT_EQ(reg.lastCheckNumber, 101.0f);
 }
 
 TEST_F(EntryInputTest, VerifyRefusesOtherKeys) {
-  EXPECT_TRUE(run(entry("01-05", "5") + "x{Enter}Y" + "{Enter}"));
+  EXPECT_TRUE(run(entryKeys("01-05", "5") + "x{Enter}Y" + "{Enter}"));
   EXPECT_EQ(h.io.line(1), "ENTRY #  2");
   EXPECT_EQ(reg.count, 1);
 }
 
 TEST_F(EntryInputTest, SecondEntryOnAFreshScreen) {
-  EXPECT_FALSE(run(entry("01-05", "5") + "y"));
+  EXPECT_FALSE(run(entryKeys("01-05", "5") + "y"));
   EXPECT_EQ(h.io.line(1), "ENTRY #  2");
   EXPECT_EQ(h.io.line(2), "<ENTER> to return to menu");
   EXPECT_EQ(h.io.line(3), "");
@@ -269,7 +255,7 @@ TEST_F(EntryInputTest, Slot900IsTheFinalEntry) {
   EXPECT_EQ(h.io.line(5), "DATE (MM-DD)?");
 
   // Stored, the screen ends without asking for a further entry.
-  EXPECT_TRUE(run(entry("12-31", "9", "Last") + "y"));
+  EXPECT_TRUE(run(entryKeys("12-31", "9", "Last") + "y"));
   EXPECT_EQ(reg.count, 900);
   EXPECT_EQ(reg.nextIndex, 901);
   EXPECT_EQ(record(900).substr(0, 15), "12-31    9 LAST");
@@ -296,8 +282,8 @@ TEST_F(EntryInputTest, FullRegisterReturnsAtOnce) {
 }
 
 TEST_F(EntryInputTest, NameAccountAndSubaccountAreCut) {
-  EXPECT_TRUE(run(entry("01-05", "5", "abcdefghijklmnopqrstuvwxyz1234", "Dep", "xyz", "12.34") +
-                  "y" + entry("01-06", "6", "Plain", "", "", "9") + "y" + "{Enter}"));
+  EXPECT_TRUE(run(entryKeys("01-05", "5", "abcdefghijklmnopqrstuvwxyz1234", "Dep", "xyz", "12.34") +
+                  "y" + entryKeys("01-06", "6", "Plain", "", "", "9") + "y" + "{Enter}"));
   EXPECT_EQ(record(1), "01-05    5 ABCDEFGHIJKLMNOPQRSTUVWXY DX 12.34");
   // An empty account is a blank in column 38, an empty subaccount "*".
   EXPECT_EQ(record(2), "01-06    6 PLAIN                      * 9");
@@ -305,8 +291,8 @@ TEST_F(EntryInputTest, NameAccountAndSubaccountAreCut) {
 }
 
 TEST_F(EntryInputTest, ADollarSignTypedAtTheAmountIsDropped) {
-  EXPECT_TRUE(run(entry("03-02", "5", "Payroll", "d", "", "$1250.00") + "y" +
-                  entry("03-03", "6", "Shop", "a", "", "$ 12.50") + "y" + "{Enter}"));
+  EXPECT_TRUE(run(entryKeys("03-02", "5", "Payroll", "d", "", "$1250.00") + "y" +
+                  entryKeys("03-03", "6", "Shop", "a", "", "$ 12.50") + "y" + "{Enter}"));
   EXPECT_EQ(record(1), "03-02    5 PAYROLL                   D* 1250.00");
   EXPECT_EQ(recordAmount(record(1)), 1250.0f);
   EXPECT_EQ(record(2), "03-03    6 SHOP                      A* 12.50");
@@ -377,14 +363,14 @@ TEST_F(EntryInputTest, ManualNumberBeyondTheSingleRangeIsAskedAgain) {
 }
 
 TEST_F(EntryInputTest, QuotedDateWithLeadingBlanksIsKept) {
-  EXPECT_TRUE(run(entry("\"  3-5\"", "7") + "y{Enter}"));
+  EXPECT_TRUE(run(entryKeys("\"  3-5\"", "7") + "y{Enter}"));
   EXPECT_EQ(record(1), "  3-5    7 SHOP                      A* 1");
 }
 
 TEST_F(EntryInputTest, EntryTheFileCannotKeepIsAskedAgain) {
   // A double quote in the name and a comma in the amount: no line of the
   // register file gives that back.
-  EXPECT_FALSE(run(entry("01-05", "7", "Joe \"Big\"", "a", "", "\"1,5\"")));
+  EXPECT_FALSE(run(entryKeys("01-05", "7", "Joe \"Big\"", "a", "", "\"1,5\"")));
   EXPECT_EQ(h.io.line(12), "Amount $? \"1,5\"");
   EXPECT_EQ(h.io.line(13), "Entry can't be saved with \" in it");
   EXPECT_EQ(h.io.line(14), "ENTRY #  1");

@@ -11,6 +11,20 @@
 
 namespace meridux::testing {
 
+std::string entryKeys(std::string_view date,
+                      std::string_view number,
+                      std::string_view name,
+                      std::string_view account,
+                      std::string_view subaccount,
+                      std::string_view amount) {
+  std::string keys;
+  for (std::string_view field : {date, number, name, account, subaccount, amount}) {
+    keys += field;
+    keys += "{Enter}";
+  }
+  return keys;
+}
+
 TempDirectory::TempDirectory() {
   std::random_device rd;
   const auto base = std::filesystem::temp_directory_path();

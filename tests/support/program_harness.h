@@ -12,6 +12,15 @@
 
 namespace meridux::testing {
 
+// The keys that answer the entry screen's fields: date, number, name,
+// account, subaccount and amount, each ended by Enter.
+std::string entryKeys(std::string_view date,
+                      std::string_view number,
+                      std::string_view name = "Shop",
+                      std::string_view account = "a",
+                      std::string_view subaccount = "",
+                      std::string_view amount = "1");
+
 // A directory of its own for one test, removed afterwards.
 class TempDirectory {
  public:
