@@ -11,6 +11,7 @@
 namespace meridux {
 namespace {
 
+using testing::entryKeys;
 using testing::KeysExhausted;
 using testing::ProgramHarness;
 
@@ -43,20 +44,6 @@ class ChangeEntryTest : public ::testing::Test {
     } catch (const KeysExhausted&) {
       return false;
     }
-  }
-
-  static std::string fields(std::string_view date,
-                            std::string_view number,
-                            std::string_view name,
-                            std::string_view account,
-                            std::string_view subaccount,
-                            std::string_view amount) {
-    std::string keys;
-    for (std::string_view field : {date, number, name, account, subaccount, amount}) {
-      keys += field;
-      keys += "{Enter}";
-    }
-    return keys;
   }
 
   std::vector<EntryRecord> records() const {
@@ -140,7 +127,7 @@ TEST_F(ChangeEntryTest, SearchTakesTheFirstExactMatch) {
 }
 
 TEST_F(ChangeEntryTest, ConfirmedChangeSetsItemChangedAndKeepsTheCounters) {
-  EXPECT_TRUE(run("102{Enter}" + fields("02-01", "500", "New Name", "c", "", "-7.5") + "y"));
+  EXPECT_TRUE(run("102{Enter}" + entryKeys("02-01", "500", "New Name", "c", "", "-7.5") + "y"));
   EXPECT_EQ(reg.record(2), "02-01  500 NEW NAME                  C* -7.5");
   EXPECT_EQ(reg.record(3), original[2]);  // the second 102 is untouched
   EXPECT_EQ(h.session.state.status, StatusText::ItemChanged);
@@ -165,7 +152,7 @@ TEST_F(ChangeEntryTest, ConfirmedChangeSetsItemChangedAndKeepsTheCounters) {
 }
 
 TEST_F(ChangeEntryTest, ShortcutsAreNoShortcutsHere) {
-  EXPECT_TRUE(run("1013{Enter}" + fields("D", "N", "x", "a", "b", "1") + "y"));
+  EXPECT_TRUE(run("1013{Enter}" + entryKeys("D", "N", "x", "a", "b", "1") + "y"));
   EXPECT_EQ(reg.record(1), "D        N X                         AB 1");
   EXPECT_EQ(recordMonth(reg.record(1)), 0.0f);
   expectCountersUnchanged();
@@ -173,19 +160,19 @@ TEST_F(ChangeEntryTest, ShortcutsAreNoShortcutsHere) {
 
 TEST_F(ChangeEntryTest, CutsAndEmptyAccount) {
   EXPECT_TRUE(run("1013{Enter}" +
-                  fields("01-05", "101", "abcdefghijklmnopqrstuvwxyz1234", "", "xyz", "3") + "y"));
+                  entryKeys("01-05", "101", "abcdefghijklmnopqrstuvwxyz1234", "", "xyz", "3") + "y"));
   EXPECT_EQ(reg.record(1), "01-05  101 ABCDEFGHIJKLMNOPQRSTUVWXY  X 3");
 }
 
 TEST_F(ChangeEntryTest, ADollarSignTypedAtTheAmountIsDropped) {
   EXPECT_TRUE(
-      run("1013{Enter}" + fields("01-05", "101", "3M Company", "a", "", "$ 1250.00") + "y"));
+      run("1013{Enter}" + entryKeys("01-05", "101", "3M Company", "a", "", "$ 1250.00") + "y"));
   EXPECT_EQ(reg.record(1), "01-05  101 3M COMPANY                A* 1250.00");
   EXPECT_EQ(h.io.line(13), "01-05  101 3M COMPANY                A*      1,250.00");
 }
 
 TEST_F(ChangeEntryTest, NoAnswerKeepsTheWrittenRecordAndAsksTheFieldsAgain) {
-  EXPECT_FALSE(run("1013{Enter}" + fields("02-02", "7", "First Try", "a", "", "1") + "n"));
+  EXPECT_FALSE(run("1013{Enter}" + entryKeys("02-02", "7", "First Try", "a", "", "1") + "n"));
   // Written before the question, and from then on the entry counts as changed.
   EXPECT_EQ(reg.record(1), "02-02    7 FIRST TRY                 A* 1");
   EXPECT_EQ(h.session.state.status, StatusText::ItemChanged);
@@ -197,8 +184,8 @@ TEST_F(ChangeEntryTest, NoAnswerKeepsTheWrittenRecordAndAsksTheFieldsAgain) {
 }
 
 TEST_F(ChangeEntryTest, LastAnswersStayAfterYes) {
-  EXPECT_TRUE(run("1013{Enter}" + fields("02-02", "7", "First Try", "a", "", "1") + "n" +
-                  fields("02-03", "8", "Second Try", "a", "", "2") + "Y"));
+  EXPECT_TRUE(run("1013{Enter}" + entryKeys("02-02", "7", "First Try", "a", "", "1") + "n" +
+                  entryKeys("02-03", "8", "Second Try", "a", "", "2") + "Y"));
   EXPECT_EQ(reg.record(1), "02-03    8 SECOND TRY                A* 2");
   EXPECT_EQ(h.session.state.status, StatusText::ItemChanged);
   expectCountersUnchanged();
@@ -217,8 +204,8 @@ TEST_F(ChangeEntryTest, DateAndNumberRefusals) {
 }
 
 TEST_F(ChangeEntryTest, QuotedDateWithBlanksIsKeptButUnkeepableRecordsAreNot) {
-  EXPECT_TRUE(run("1013{Enter}" + fields("\" 1-5\"", "7", "Joe \"Big\"", "a", "", "1") +
-                  fields("\" 1-5\"", "7", "Joe Big", "a", "", "1") + "y"));
+  EXPECT_TRUE(run("1013{Enter}" + entryKeys("\" 1-5\"", "7", "Joe \"Big\"", "a", "", "1") +
+                  entryKeys("\" 1-5\"", "7", "Joe Big", "a", "", "1") + "y"));
   EXPECT_EQ(h.io.line(11), "AMOUNT? 1");
   EXPECT_EQ(h.io.line(12), "Entry can't be saved with \" in it");
   EXPECT_EQ(h.io.line(13), "DATE ? \" 1-5\"");
@@ -235,7 +222,7 @@ TEST_F(ChangeEntryTest, FindsTheEntryAtItsPositionAfterItMoved) {
 // The new line is shown after it is written; when its amount overflows there,
 // the command ends with the entry already changed, and exit must still warn.
 TEST_F(ChangeEntryTest, ChangedEntryCountsAsChangedWhenShowingItFails) {
-  h.io.keys.type("1013{Enter}" + fields("01-05", "101", "3M COMPANY", "A", "", "1E50"));
+  h.io.keys.type("1013{Enter}" + entryKeys("01-05", "101", "3M COMPANY", "A", "", "1E50"));
   EXPECT_THROW(changeEntry(h.session), ErrorCondition);
   EXPECT_EQ(reg.record(1), "01-05  101 3M COMPANY                A* 1E50");
   EXPECT_EQ(h.session.state.status, StatusText::ItemChanged);
