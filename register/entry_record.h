@@ -91,9 +91,7 @@ inline bool sortsAfter(std::string_view a, std::string_view b) {
   if (keyA != kNotMonthDay && keyB != kNotMonthDay) {
     return keyA > keyB;
   }
-  const double ruleA = keyA != kNotMonthDay ? keyA : dateSortKeyByRule(a);
-  const double ruleB = keyB != kNotMonthDay ? keyB : dateSortKeyByRule(b);
-  return ruleA > ruleB;
+  return dateSortKey(a) > dateSortKey(b);
 }
 
 }  // namespace meridux
