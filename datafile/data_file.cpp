@@ -184,10 +184,7 @@ DataFileHeader readDataFile(std::string bytes,
   return header;
 }
 
-std::string dataFileBytes(std::string_view fileDate,
-                          float balance,
-                          const Register& reg,
-                          const std::function<void(int)>& progress) {
+std::string dataFileBytes(std::string_view fileDate, float balance, const Register& reg) {
   std::string bytes;
   writeHeldLine(bytes, fileDate);
   writeNumberLine(bytes, balance);
@@ -196,9 +193,6 @@ std::string dataFileBytes(std::string_view fileDate,
   writeNumberLine(bytes, static_cast<float>(reg.count));
   for (int i = 1; i <= reg.count; ++i) {
     writeHeldLine(bytes, reg.record(i));
-    if (progress) {
-      progress(i);
-    }
   }
   return bytes;
 }

@@ -37,12 +37,9 @@ struct DataFileHeader {
 DataFileHeader readDataFile(std::string bytes,
                             Register& reg,
                             const std::function<void(int)>& progress = {});
-// The bytes of a data file for the register; progress(i) follows each entry.
-// Raises Illegal function call for a text that no line can hold.
-std::string dataFileBytes(std::string_view fileDate,
-                          float balance,
-                          const Register& reg,
-                          const std::function<void(int)>& progress = {});
+// The bytes of a data file for the register. Raises Illegal function call
+// for a text that no line can hold.
+std::string dataFileBytes(std::string_view fileDate, float balance, const Register& reg);
 
 // The path handed to the disk for a chosen name: directories as typed, the
 // file's own name upper-cased. Raises Bad file name for a name that an

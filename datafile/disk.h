@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +28,13 @@ class Disk {
   // Puts the bytes in place of the file: the old file stays whole until the
   // new one is complete on the disk.
   virtual void replaceFile(const std::string& path, std::string_view bytes) = 0;
+  // replaceFile while `meanwhile` (a save's progress) runs; a disk that can
+  // work beside the program does both at once. Returns, or raises the disk's
+  // failure, once both are done. When `meanwhile` throws, that goes on up
+  // once the disk is done with the file, replaced or not.
+  virtual void replaceFileWhile(const std::string& path,
+                                std::string_view bytes,
+                                const std::function<void()>& meanwhile);
   // Puts the bytes in a new file, complete on the disk before it appears
   // under its name; false, with nothing changed, when something of that name
   // exists already. Never replaces a file. A disk that cannot tell raises
@@ -40,6 +48,13 @@ class Disk {
   // Bytes free on the file system that holds the current directory.
   virtual std::uint64_t freeBytes() = 0;
 };
+
+inline void Disk::replaceFileWhile(const std::string& path,
+                                   std::string_view bytes,
+                                   const std::function<void()>& meanwhile) {
+  meanwhile();
+  replaceFile(path, bytes);
+}
 
 inline bool Disk::createNewFile(const std::string&, std::string_view) {
   raise(ErrorCode::PermissionDenied);

@@ -3,15 +3,18 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <future>
 #include <memory>
 #include <utility>
 
@@ -22,6 +25,24 @@ namespace {
 [[noreturn]] void raiseErrno(int err, bool writing) {
   raise(errorForErrno(err, writing));
 }
+
+// Every signal held back on this thread while it lives: a thread started
+// meanwhile begins with them all blocked and leaves the handlers' work, and
+// the interrupted waits, to the program's own thread.
+class AllSignalsBlocked {
+ public:
+  AllSignalsBlocked() {
+    sigset_t all;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &before_);
+  }
+  AllSignalsBlocked(const AllSignalsBlocked&) = delete;
+  AllSignalsBlocked& operator=(const AllSignalsBlocked&) = delete;
+  ~AllSignalsBlocked() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+
+ private:
+  sigset_t before_{};
+};
 
 // The directory part and the name part of a resolved path.
 std::pair<std::string, std::string> splitPath(const std::string& path) {
@@ -268,6 +289,21 @@ void PosixDisk::replaceFile(const std::string& path, std::string_view bytes) {
   }
   temporary.named = true;
   flushDirectory(directory);
+}
+
+void PosixDisk::replaceFileWhile(const std::string& path,
+                                 std::string_view bytes,
+                                 const std::function<void()>& meanwhile) {
+  std::future<void> replaced;
+  {
+    const AllSignalsBlocked inTheNewThread;
+    // Deferred, to run in get(), when the system has no thread to give.
+    replaced = std::async(std::launch::async | std::launch::deferred,
+                          [this, &path, bytes] { replaceFile(path, bytes); });
+  }
+  // Should this throw, the future's end still waits for the disk.
+  meanwhile();
+  replaced.get();
 }
 
 bool PosixDisk::createNewFile(const std::string& path, std::string_view bytes) {

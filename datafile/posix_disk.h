@@ -25,6 +25,13 @@ class PosixDisk : public Disk {
   // by its owner alone; one that replaces a file takes that file's
   // permission bits, and the save fails when it cannot.
   void replaceFile(const std::string& path, std::string_view bytes) override;
+  // The file is written and flushed on a thread of its own, which takes no
+  // signal, while `meanwhile` runs on the caller's: flushing a register and
+  // its directory takes about as long as drawing the progress of its
+  // entries. Where no thread can be started, `meanwhile` runs first.
+  void replaceFileWhile(const std::string& path,
+                        std::string_view bytes,
+                        const std::function<void()>& meanwhile) override;
   // Writes and flushes the file under a hidden name as replaceFile does, then
   // gives it its name only where none exists (an atomic rename that does not
   // replace, or a hard link). The file is readable by its owner alone.

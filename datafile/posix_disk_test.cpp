@@ -6,12 +6,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <future>
 #include <map>
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "console/testing/console_harness.h"
 #include "datafile/commands/register_file.h"
@@ -180,6 +184,84 @@ TEST_F(PosixDiskTest, ReplaceCreatesAndReplacesLeavingNothingElse) {
   EXPECT_EQ(dir.names(), std::vector<std::string>{"A.HOM"});
 }
 
+// A disk whose flush of the new file waits on the test, and which notes the
+// thread it ran on and whether that thread would take a signal.
+class HeldFlushDisk : public PosixDisk {
+ public:
+  using PosixDisk::PosixDisk;
+
+  std::function<void()> atFlush = [] {};
+  std::thread::id flushThread;
+  bool signalsBlocked = false;
+
+ protected:
+  int sysFsync(int fd) override {
+    if (flushThread == std::thread::id{}) {
+      flushThread = std::this_thread::get_id();
+      sigset_t mask;
+      pthread_sigmask(SIG_BLOCK, nullptr, &mask);
+      signalsBlocked = sigismember(&mask, SIGTERM) == 1 && sigismember(&mask, SIGWINCH) == 1 &&
+                       sigismember(&mask, SIGHUP) == 1;
+      atFlush();
+    }
+    return PosixDisk::sysFsync(fd);
+  }
+};
+
+constexpr auto kPatience = std::chrono::seconds(10);
+
+TEST(ReplaceWhileTest, TheDiskWorksWhileTheProgressIsDrawn) {
+  TempDirectory dir;
+  HeldFlushDisk disk(dir.path().string());
+  // Each side waits for the other to have begun: done one after the other,
+  // the first to wait would wait in vain.
+  std::promise<void> flushing;
+  std::promise<void> drawing;
+  disk.atFlush = [&] {
+    flushing.set_value();
+    EXPECT_EQ(drawing.get_future().wait_for(kPatience), std::future_status::ready);
+  };
+  std::future<void> flushBegun = flushing.get_future();
+  bool met = false;
+  disk.replaceFileWhile("A.HOM", "new\r\n", [&] {
+    drawing.set_value();
+    met = flushBegun.wait_for(kPatience) == std::future_status::ready;
+  });
+  EXPECT_TRUE(met);
+  EXPECT_NE(disk.flushThread, std::this_thread::get_id());
+  EXPECT_TRUE(disk.signalsBlocked);
+  EXPECT_EQ(dir.read("A.HOM"), "new\r\n");
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"A.HOM"});
+
+  // The caller's own signals are as they were.
+  sigset_t mask;
+  pthread_sigmask(SIG_BLOCK, nullptr, &mask);
+  EXPECT_EQ(sigismember(&mask, SIGTERM), 0);
+}
+
+TEST(ReplaceWhileTest, WhatTheProgressThrowsWaitsForTheDiskToFinish) {
+  TempDirectory dir;
+  dir.write("A.HOM", "old\r\n");
+  HeldFlushDisk disk(dir.path().string());
+  struct TerminalLost {};
+  std::promise<void> thrown;
+  std::shared_future<void> throwSeen = thrown.get_future().share();
+  // The flush goes on only once the progress has thrown, and then slowly.
+  disk.atFlush = [&] {
+    EXPECT_EQ(throwSeen.wait_for(kPatience), std::future_status::ready);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  };
+  EXPECT_THROW(disk.replaceFileWhile("A.HOM", "new\r\n",
+                                     [&] {
+                                       thrown.set_value();
+                                       throw TerminalLost{};
+                                     }),
+               TerminalLost);
+  // Nothing is left half done behind the caller's back.
+  EXPECT_EQ(dir.read("A.HOM"), "new\r\n");
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"A.HOM"});
+}
+
 TEST_F(PosixDiskTest, ReplaceKeepsTheOldFilesPermissions) {
   dir.write("A.HOM", "old");
   std::filesystem::permissions(
@@ -316,6 +398,25 @@ class FaultyDisk : public PosixDisk {
   int failErrno_ = 0;
   bool renamed_ = false;
 };
+
+TEST(ReplaceWhileTest, TheDisksFailureComesOnceTheProgressIsWhole) {
+  TempDirectory dir;
+  dir.write("A.HOM", "old\r\n");
+  FaultyDisk disk(dir.path().string());
+  disk.failAt(Call::Rename, 1, EACCES);
+  int drawn = 0;
+  EXPECT_EQ(raisedBy([&] {
+              disk.replaceFileWhile("A.HOM", "new\r\n", [&] {
+                for (int i = 0; i < 100; ++i) {
+                  ++drawn;
+                }
+              });
+            }),
+            errorForErrno(EACCES, true));
+  EXPECT_EQ(drawn, 100);
+  EXPECT_EQ(dir.read("A.HOM"), "old\r\n");
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"A.HOM"});
+}
 
 // A session with ten entries to save over an older MAINACCT.HOM.
 struct FaultySave {

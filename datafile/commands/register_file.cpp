@@ -133,10 +133,12 @@ void saveDataFile(Session& s) {
 
   const std::string path = diskPathFor(*name);
   refuseTextsNoLineHolds(s);
-  const std::string bytes = dataFileBytes(s.state.systemDate, s.state.balance, reg, [&con](int i) {
-    showProgress(con, "  Recording entry #", i);
+  const std::string bytes = dataFileBytes(s.state.systemDate, s.state.balance, reg);
+  s.disk.replaceFileWhile(path, bytes, [&con, &reg] {
+    for (int i = 1; i <= reg.count; ++i) {
+      showProgress(con, "  Recording entry #", i);
+    }
   });
-  s.disk.replaceFile(path, bytes);
   // Only a save that is complete on the disk counts as saved.
   s.state.fileDate = s.state.systemDate;
   s.state.status = StatusText::FileSaved;
