@@ -10,8 +10,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <climits>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <future>
@@ -26,19 +26,23 @@ namespace {
   raise(errorForErrno(err, writing));
 }
 
-// Every signal held back on this thread while it lives: a thread started
-// meanwhile begins with them all blocked and leaves the handlers' work, and
-// the interrupted waits, to the program's own thread.
-class AllSignalsBlocked {
+// Every signal but the faults held back on this thread while it lives: a
+// thread started meanwhile begins with them blocked and leaves the stop and
+// resize handlers, and the waits they wake, to the program's own thread. A
+// fault still reaches its handler, which puts the terminal back.
+class AsyncSignalsBlocked {
  public:
-  AllSignalsBlocked() {
-    sigset_t all;
-    sigfillset(&all);
-    pthread_sigmask(SIG_SETMASK, &all, &before_);
+  AsyncSignalsBlocked() {
+    sigset_t blocked;
+    sigfillset(&blocked);
+    for (const int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGABRT}) {
+      sigdelset(&blocked, fault);
+    }
+    pthread_sigmask(SIG_BLOCK, &blocked, &before_);
   }
-  AllSignalsBlocked(const AllSignalsBlocked&) = delete;
-  AllSignalsBlocked& operator=(const AllSignalsBlocked&) = delete;
-  ~AllSignalsBlocked() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+  AsyncSignalsBlocked(const AsyncSignalsBlocked&) = delete;
+  AsyncSignalsBlocked& operator=(const AsyncSignalsBlocked&) = delete;
+  ~AsyncSignalsBlocked() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
 
  private:
   sigset_t before_{};
@@ -296,7 +300,7 @@ void PosixDisk::replaceFileWhile(const std::string& path,
                                  const std::function<void()>& meanwhile) {
   std::future<void> replaced;
   {
-    const AllSignalsBlocked inTheNewThread;
+    const AsyncSignalsBlocked inTheNewThread;
     // Deferred, to run in get(), when the system has no thread to give.
     replaced = std::async(std::launch::async | std::launch::deferred,
                           [this, &path, bytes] { replaceFile(path, bytes); });

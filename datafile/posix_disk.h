@@ -26,9 +26,9 @@ class PosixDisk : public Disk {
   // permission bits, and the save fails when it cannot.
   void replaceFile(const std::string& path, std::string_view bytes) override;
   // The file is written and flushed on a thread of its own, which takes no
-  // signal, while `meanwhile` runs on the caller's: flushing a register and
-  // its directory takes about as long as drawing the progress of its
-  // entries. Where no thread can be started, `meanwhile` runs first.
+  // signal but a fault, while `meanwhile` runs on the caller's: flushing a
+  // register and its directory takes about as long as drawing the progress
+  // of its entries. Where no thread can be started, `meanwhile` runs first.
   void replaceFileWhile(const std::string& path,
                         std::string_view bytes,
                         const std::function<void()>& meanwhile) override;

@@ -193,6 +193,7 @@ class HeldFlushDisk : public PosixDisk {
   std::function<void()> atFlush = [] {};
   std::thread::id flushThread;
   bool signalsBlocked = false;
+  bool faultsOpen = false;
 
  protected:
   int sysFsync(int fd) override {
@@ -201,7 +202,9 @@ class HeldFlushDisk : public PosixDisk {
       sigset_t mask;
       pthread_sigmask(SIG_BLOCK, nullptr, &mask);
       signalsBlocked = sigismember(&mask, SIGTERM) == 1 && sigismember(&mask, SIGWINCH) == 1 &&
-                       sigismember(&mask, SIGHUP) == 1;
+                       sigismember(&mask, SIGHUP) == 1 && sigismember(&mask, SIGINT) == 1;
+      faultsOpen = sigismember(&mask, SIGSEGV) == 0 && sigismember(&mask, SIGBUS) == 0 &&
+                   sigismember(&mask, SIGABRT) == 0;
       atFlush();
     }
     return PosixDisk::sysFsync(fd);
@@ -230,6 +233,7 @@ TEST(ReplaceWhileTest, TheDiskWorksWhileTheProgressIsDrawn) {
   EXPECT_TRUE(met);
   EXPECT_NE(disk.flushThread, std::this_thread::get_id());
   EXPECT_TRUE(disk.signalsBlocked);
+  EXPECT_TRUE(disk.faultsOpen);
   EXPECT_EQ(dir.read("A.HOM"), "new\r\n");
   EXPECT_EQ(dir.names(), std::vector<std::string>{"A.HOM"});
 
