@@ -78,6 +78,10 @@ std::string withNumbers(const char* capability, int a, int b = 0) {
 
 }  // namespace
 
+std::string ansiCursorTo(int row, int column) {
+  return "\033[" + std::to_string(row + 1) + ';' + std::to_string(column + 1) + 'H';
+}
+
 TerminalCapabilities terminalCapabilities() {
   TerminalCapabilities caps;
   caps.autoMargins = ::tigetflag("am") > 0;
@@ -90,7 +94,13 @@ TerminalCapabilities terminalCapabilities() {
   caps.audibleBell = stringCapability("bel") != nullptr ? plain("bel") : plain("flash");
   caps.noColourVideo = std::max(0, ::tigetnum("ncv"));
   const char* cup = stringCapability("cup");
-  caps.cursorTo = [cup](int row, int column) { return withNumbers(cup, row, column); };
+  if (cup != nullptr && std::string_view(cup) == kAnsiCursorTo) {
+    // Nearly every terminal's: formatted here, where tiparm takes some
+    // thousand instructions for each move not seen before.
+    caps.cursorTo = ansiCursorTo;
+  } else {
+    caps.cursorTo = [cup](int row, int column) { return withNumbers(cup, row, column); };
+  }
 
   const char* setaf = stringCapability("setaf");
   const char* setab = stringCapability("setab");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "console/backend/terminal_writer.h"
 
@@ -19,6 +20,11 @@ void appendWithoutPadding(std::string& out, const char* capability);
 // standard input or output is not a terminal, the terminal type is unknown,
 // or it cannot move its cursor. Empty when all is well.
 std::string terminalProblem();
+
+// The cursor address of ANSI terminals, and the bytes it gives for a row
+// and a column counted from 0, as tiparm gives them.
+inline constexpr std::string_view kAnsiCursorTo = "\033[%i%p1%d;%p2%dH";
+std::string ansiCursorTo(int row, int column);
 
 // What the terminal writer needs, from the current terminal's entry.
 TerminalCapabilities terminalCapabilities();
