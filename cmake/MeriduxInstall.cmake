@@ -1,5 +1,6 @@
 # `make install` (cmake --install) puts the program, its manual page and the
-# sample configuration under the prefix, and a test checks that it does.
+# sample configuration under the prefix; cmake/CompanionInstall.cmake adds
+# the companion commands.
 include(GNUInstallDirs)
 
 install(TARGETS meridux RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -11,32 +12,3 @@ install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/demo/MERIDUX.CFG
 # rather than every test.
 add_custom_target(meridux_installed_programs)
 add_dependencies(meridux_installed_programs meridux)
-
-install(TARGETS meridux-export RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/doc/meridux-export.1
-        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-# The rules that read its CSV back (hledger, meridux-import).
-install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/export/meridux-export.rules
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/meridux)
-add_dependencies(meridux_installed_programs meridux-export)
-
-install(TARGETS meridux-report RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/doc/meridux-report.1
-        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-add_dependencies(meridux_installed_programs meridux-report)
-
-install(TARGETS meridux-reconcile RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/doc/meridux-reconcile.1
-        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-add_dependencies(meridux_installed_programs meridux-reconcile)
-
-add_test(NAME install.layout
-         COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/tests/install/install_test.sh
-                 ${CMAKE_BINARY_DIR} ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_COMMAND})
-set_tests_properties(install.layout PROPERTIES LABELS install SKIP_RETURN_CODE 77
-                     ENVIRONMENT "LC_ALL=C.UTF-8")
-
-install(TARGETS meridux-import RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/doc/meridux-import.1
-        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-add_dependencies(meridux_installed_programs meridux-import)

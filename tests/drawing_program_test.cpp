@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/console.h"
@@ -19,8 +20,8 @@
 namespace meridux::testing {
 namespace {
 
-// A display that keeps what each drawing showed in rows 10 and 11, and keys
-// that note every read made while something shown was not yet drawn.
+// A display that keeps the rows of each drawing, and keys that note every
+// read made while something shown was not yet drawn.
 class DrawingWatch : public Display, public KeySource {
  public:
   void show(Screen& screen) override {
@@ -30,7 +31,11 @@ class DrawingWatch : public Display, public KeySource {
   }
   void present() override {
     if (undrawn_ && last_ != nullptr) {
-      drawings.push_back(last_->rowText(10) + "|" + last_->rowText(11));
+      std::vector<std::string> rows;
+      for (int row = 1; row <= 25; ++row) {
+        rows.push_back(last_->rowText(row));
+      }
+      drawings.push_back(std::move(rows));
     }
     undrawn_ = false;
   }
@@ -43,7 +48,7 @@ class DrawingWatch : public Display, public KeySource {
   }
 
   ScriptedKeys keys;
-  std::vector<std::string> drawings;
+  std::vector<std::vector<std::string>> drawings;
   int readsBeforeDrawing = 0;
 
  private:
@@ -63,18 +68,28 @@ std::string reversedRegister(int count) {
   return bytes;
 }
 
+using Drawings = std::vector<std::vector<std::string>>;
+
 // What followed the label in row 10, column 10, in each drawing that showed
 // it, in order.
-std::vector<std::string> progress(const std::vector<std::string>& drawings,
-                                  const std::string& label) {
+std::vector<std::string> progress(const Drawings& drawings, const std::string& label) {
   std::vector<std::string> out;
-  for (const std::string& d : drawings) {
-    if (d.compare(9, label.size(), label) == 0) {
-      const std::string row = d.substr(0, d.find('|'));
+  for (const std::vector<std::string>& d : drawings) {
+    const std::string& row = d[9];
+    if (row.compare(9, label.size(), label) == 0) {
       out.push_back(row.substr(9 + label.size(), row.find_last_not_of(' ') - 8 - label.size()));
     }
   }
   return out;
+}
+
+// How many drawings showed the text at the start of the row.
+int drawingsShowing(const Drawings& drawings, int row, const std::string& text) {
+  int shown = 0;
+  for (const std::vector<std::string>& d : drawings) {
+    shown += d[static_cast<std::size_t>(row - 1)].starts_with(text) ? 1 : 0;
+  }
+  return shown;
 }
 
 std::vector<std::string> numbers(int first, int last) {
@@ -85,31 +100,51 @@ std::vector<std::string> numbers(int first, int last) {
   return out;
 }
 
-TEST(DrawingProgramTest, EachEntryAndEachPassIsADrawingAndNoKeyIsReadBeforeOne) {
-  constexpr int kEntries = 20;
+// The whole program in a folder with a configuration, watched.
+class DrawingProgramTest : public ::testing::Test {
+ protected:
+  DrawingProgramTest() {
+    ProgramHarness config;
+    config.writeConfig();
+    dir.write("MERIDUX.CFG", config.dir.read("MERIDUX.CFG"));
+  }
+
   DrawingWatch watch;
-  Console console(watch, watch);
+  Console console{watch, watch};
   CapturedPrinter port;
-  Printer printer(port);
+  Printer printer{port};
   TempDirectory dir;
-  ProgramHarness config;
-  config.writeConfig();
-  dir.write("MERIDUX.CFG", config.dir.read("MERIDUX.CFG"));
+  PosixDisk disk{dir.path().string()};
+  FixedClock clock{{1990, 1, 15}};
+  Session session{console, printer, disk, clock};
+};
+
+TEST_F(DrawingProgramTest, EachEntryAndEachPassIsADrawingAndNoKeyIsReadBeforeOne) {
+  constexpr int kEntries = 20;
   dir.write("MAINACCT.HOM", reversedRegister(kEntries));
-  PosixDisk disk(dir.path().string());
-  FixedClock clock({1990, 1, 15});
-  Session session(console, printer, disk, clock);
 
   // Date, load, sort, the file summary, save, exit.
   watch.keys.type("01-15-1990{Enter}by1f{Enter}en0{Enter}{Enter}cy1x");
   EXPECT_EQ(startUp(session), 0);
 
   EXPECT_EQ(watch.readsBeforeDrawing, 0);
+  EXPECT_EQ(drawingsShowing(watch.drawings, 8, "RECORDING  20  ENTRIES"), kEntries + 1);
   EXPECT_EQ(progress(watch.drawings, "  Reading entry # "), numbers(1, kEntries));
   EXPECT_EQ(progress(watch.drawings, "  Recording entry # "), numbers(1, kEntries));
   // The sort reversed the twenty entries in twenty passes; the last pass
   // number is drawn with the end of the sort.
   EXPECT_EQ(progress(watch.drawings, "Pass no.  "), numbers(1, kEntries));
+}
+
+// With no entry to record, the save's count line is its only progress: the
+// main menu must not be drawn over it before it reaches the terminal.
+TEST_F(DrawingProgramTest, TheSaveOfAnEmptyRegisterDrawsItsCountLine) {
+  watch.keys.type("01-15-1990{Enter}cy1x");
+  EXPECT_EQ(startUp(session), 0);
+
+  EXPECT_EQ(dir.read("MAINACCT.HOM"), "01-15-1990\r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n");
+  EXPECT_EQ(drawingsShowing(watch.drawings, 8, "RECORDING  0  ENTRIES"), 1);
+  EXPECT_EQ(progress(watch.drawings, "  Recording entry # "), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -4,8 +4,8 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/pidfd.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -193,11 +193,17 @@ void endSpooler(pid_t pid) {
   }
 }
 
+// The system call itself: some point releases of the C library declare
+// pidfd_open without C linkage, so the wrapper cannot be linked from C++.
+int openProcessDescriptor(pid_t pid) {
+  return static_cast<int>(syscall(SYS_pidfd_open, pid, 0U));
+}
+
 // Waits for lp to end, at most until the deadline, and as the wait for a key
 // does, for a stop signal and the terminal's end too.
 SpoolerEnd waitForSpooler(pid_t pid, Clock::time_point deadline, int terminal) {
   // Readable when lp ends; without it the wait looks at intervals.
-  const Descriptor ended(pidfd_open(pid, 0));
+  const Descriptor ended(openProcessDescriptor(pid));
   for (;;) {
     int status = 0;
     const pid_t done = waitpid(pid, &status, WNOHANG);

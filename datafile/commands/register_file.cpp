@@ -130,6 +130,9 @@ void saveDataFile(Session& s) {
   con.printNumber(static_cast<float>(reg.count));
   con.printText(" ENTRIES");
   con.endLine();
+  // A drawing of its own: with no entry to record, nothing else would send
+  // it before the main menu is drawn over it.
+  con.present();
 
   const std::string path = diskPathFor(*name);
   refuseTextsNoLineHolds(s);
