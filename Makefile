@@ -91,7 +91,7 @@ install: deps
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
 format:
-	find console menus register datafile reports app companion export import report reconcile tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i
+	find console menus register datafile reports app books tools tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD)

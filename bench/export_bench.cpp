@@ -12,11 +12,11 @@
 #include <string>
 
 #include "datafile/data_file.h"
-#include "export/csv.h"
-#include "export/export_program.h"
-#include "export/journal.h"
-#include "export/testing/full_register.h"
-#include "export/testing/tools.h"
+#include "tools/export/csv.h"
+#include "tools/export/export_program.h"
+#include "tools/export/journal.h"
+#include "tools/export/testing/full_register.h"
+#include "tools/export/testing/tools.h"
 
 namespace {
 

@@ -4,7 +4,7 @@ install(TARGETS meridux-export RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/doc/meridux-export.1
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 # The rules that read its CSV back (hledger, meridux-import).
-install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/export/meridux-export.rules
+install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/tools/export/meridux-export.rules
         DESTINATION ${CMAKE_INSTALL_DATADIR}/meridux)
 add_dependencies(meridux_installed_programs meridux-export)
 

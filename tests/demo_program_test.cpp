@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "export/cp437_utf8.h"
+#include "books/cp437_utf8.h"
 #include "tests/support/program_harness.h"
 
 namespace meridux::testing {

@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-#include "reconcile/reconcile_program.h"
+#include "tools/reconcile/reconcile_program.h"
 #include "tests/support/program_harness.h"
 
 namespace meridux::testing {

@@ -44,7 +44,7 @@ for doc_page in "$source"/doc/meridux-*.1; do
   cmp -s "$prefix/share/man/man1/$tool.1" "$doc_page" || fail "no share/man/man1/$tool.1 as in doc/"
 done
 # The rules that read the export's CSV back.
-cmp -s "$prefix/share/meridux/meridux-export.rules" "$source/export/meridux-export.rules" ||
+cmp -s "$prefix/share/meridux/meridux-export.rules" "$source/tools/export/meridux-export.rules" ||
   fail "no share/meridux/meridux-export.rules as in export/"
 
 # The sample configuration holds the 18 items the program reads.

@@ -1,0 +1,34 @@
+#include "books/message_text.h"
+
+namespace meridux::companion {
+
+std::string printable(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (static_cast<unsigned char>(c) < 32 || c == 127) {
+      c = '?';
+    }
+  }
+  return out;
+}
+
+std::string asciiOnly(std::string_view text) {
+  std::string out = printable(text);
+  for (char& c : out) {
+    if (static_cast<unsigned char>(c) >= 128) {
+      c = '?';
+    }
+  }
+  return out;
+}
+
+std::string baseName(std::string_view path) {
+  const auto slash = path.find_last_of('/');
+  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+std::string reasonText(const ErrorCondition& e) {
+  return std::string(errorName(e.code()));
+}
+
+}  // namespace meridux::companion

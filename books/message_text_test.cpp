@@ -1,0 +1,35 @@
+#include "books/message_text.h"
+
+#include <gtest/gtest.h>
+
+namespace meridux::companion {
+namespace {
+
+TEST(MessageText, NamesAsMessagesShowThem) {
+  const struct {
+    std::string_view text;
+    std::string printable;
+    std::string ascii;
+  } cases[] = {
+      {"REG.HOM", "REG.HOM", "REG.HOM"},
+      {"a\tb\nc\rd", "a?b?c?d", "a?b?c?d"},
+      {"\x1b[2J\x7f", "?[2J?", "?[2J?"},
+      {"caf\xc3\xa9 \x82", "caf\xc3\xa9 \x82", "caf?? ?"},
+      {std::string_view("a\0b", 3), "a?b", "a?b"},
+      {"", "", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(printable(c.text), c.printable) << c.printable;
+    EXPECT_EQ(asciiOnly(c.text), c.ascii) << c.ascii;
+  }
+}
+
+TEST(MessageText, TheFilesOwnName) {
+  EXPECT_EQ(baseName("REG.HOM"), "REG.HOM");
+  EXPECT_EQ(baseName("/home/me/books/REG.HOM"), "REG.HOM");
+  EXPECT_EQ(baseName("books/"), "");
+  EXPECT_EQ(reasonText(ErrorCondition(ErrorCode::DiskFull)), "Disk full");
+}
+
+}  // namespace
+}  // namespace meridux::companion

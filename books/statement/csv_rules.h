@@ -1,0 +1,88 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "books/statement/csv_date.h"
+#include "books/statement/csv_regex.h"
+#include "books/statement/statement.h"
+
+namespace meridux::importer {
+
+// A bank's CSV statement read with a rules file in the convention of
+// hledger's CSV rules, so that both read the same transactions from it:
+// one per record, dated by the rules' date, with the rules' code as check
+// number and id, the description as payee, the comment as memo, and as
+// amount the posting to account1 (money in positive), in hledger's order
+// (oldest first, same-day records in the order the bank meant).
+// Throws StatementError: for a rule it does not support or cannot read,
+// "RULES:LINE: reason"; for a record the rules cannot read, the reason,
+// with the record's line as line().
+statement::Statement readCsvStatement(const std::string& csvPath, const std::string& rulesPath);
+// The same for the statement's text, already read from csvPath.
+statement::Statement readCsvStatement(std::string_view csvText,
+                                      const std::string& csvPath,
+                                      const std::string& rulesPath);
+
+}  // namespace meridux::importer
+
+namespace meridux::statement::csv {
+
+struct RulesPlace {
+  std::string file;
+  int line = 0;
+};
+
+struct FieldAssignment {
+  std::string field;  // a hledger field name: "account1", "amount-in", "skip"...
+  std::string value;  // as written, %name and %N still in it
+  RulesPlace place;
+};
+
+struct Matcher {
+  bool andWithPrevious = false;      // written with a leading "&"
+  std::optional<std::string> field;  // %field; the whole record when absent
+  RulesRegex regex;
+};
+
+struct ConditionalBlock {
+  std::vector<Matcher> matchers;
+  std::vector<FieldAssignment> assignments;
+  RulesPlace place;
+};
+
+struct CsvRules {
+  std::optional<int> skipLines;
+  std::optional<char> separator;
+  std::optional<DateFormat> dateFormat;
+  std::string dateFormatText;
+  bool newestFirst = false;
+  char decimalMark = 0;  // 0 when not declared
+  std::string balanceType = "=";
+  std::vector<std::string> fieldNames;       // the last fields list, lower case
+  std::vector<FieldAssignment> assignments;  // top level, in order
+  std::vector<ConditionalBlock> blocks;      // if blocks and the rows of if tables, in order
+};
+
+// Reads an included rules file; throws StatementError when it cannot.
+using RulesFileReader = std::function<std::string(const std::string& path)>;
+
+// Rules from their text; includes are read through readFile, relative to
+// the directory of fileName.
+CsvRules parseCsvRules(std::string_view text,
+                       const std::string& fileName,
+                       const RulesFileReader& readFile);
+
+// The statement in CSV text under the rules; the name is for messages and
+// for the separator its extension implies (.ssv, .tsv).
+Statement applyCsvRules(const CsvRules& rules,
+                        std::string_view csvText,
+                        const std::string& csvName);
+
+// The whole file, or a StatementError naming it.
+std::string readWholeFile(const std::string& path);
+
+}  // namespace meridux::statement::csv

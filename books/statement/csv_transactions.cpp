@@ -1,0 +1,609 @@
+// Applying CSV rules to the records of a statement, as hledger's CSV reader
+// does: field assignments and if blocks give each record its hledger fields,
+// those give a transaction with up to 99 postings, and the transactions are
+// put in date order, balanced and their balance assignments worked out.
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "books/statement/csv_amount.h"
+#include "books/statement/csv_records.h"
+#include "books/statement/csv_rules.h"
+#include "books/statement/csv_text.h"
+#include "books/statement/statement_error.h"
+
+namespace meridux::statement::csv {
+
+namespace {
+
+constexpr int kMaxPostings = 99;
+
+std::string quoted(std::string_view text) {
+  return "\"" + std::string(text) + "\"";
+}
+
+bool isFieldNameChar(std::string_view text, std::size_t pos, std::size_t& length) {
+  const char32_t c = codePointAt(text, pos, length);
+  return c == '_' || c == '-' || isAlphaNumeric(c);
+}
+
+// A record with the rules that hold for it.
+class RecordView {
+ public:
+  RecordView(const CsvRules& rules, const CsvRecord& record) : rules_(rules), record_(record) {
+    // What a record matcher sees: the fields joined by commas, unquoted.
+    for (std::size_t k = 0; k < record.fields.size(); ++k) {
+      whole_ += (k > 0 ? "," : "") + record.fields[k];
+    }
+    for (const ConditionalBlock& block : rules.blocks) {
+      active_.push_back(isActive(block));
+    }
+  }
+
+  int line() const { return record_.line; }
+  std::size_t fieldCount() const { return record_.fields.size(); }
+
+  // The last assignment to a hledger field at the top level or in an if
+  // block that holds, as written.
+  const FieldAssignment* assignment(std::string_view field) const {
+    const FieldAssignment* found = nullptr;
+    for (const FieldAssignment& a : rules_.assignments) {
+      if (a.field == field) {
+        found = &a;
+      }
+    }
+    for (std::size_t b = 0; b < rules_.blocks.size(); ++b) {
+      if (!active_[b]) {
+        continue;
+      }
+      for (const FieldAssignment& a : rules_.blocks[b].assignments) {
+        if (a.field == field) {
+          found = &a;
+        }
+      }
+    }
+    return found;
+  }
+
+  // A hledger field's value, %references replaced.
+  std::optional<std::string> value(std::string_view field) const {
+    const FieldAssignment* a = assignment(field);
+    if (a == nullptr) {
+      return std::nullopt;
+    }
+    return render(a->value);
+  }
+
+  // %name or %N: the field of the record without its outer blanks, or
+  // nothing when there is no such field.
+  std::optional<std::string> csvField(std::string_view name) const {
+    std::size_t index = 0;
+    if (std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+      for (const char c : name) {
+        index = std::min<std::size_t>(index * 10 + static_cast<std::size_t>(c - '0'), 1000000);
+      }
+    } else {
+      const std::string lower = toLower(name);
+      const auto& names = rules_.fieldNames;
+      const auto at = std::find(names.begin(), names.end(), lower);
+      if (at == names.end()) {
+        return std::nullopt;
+      }
+      index = static_cast<std::size_t>(at - names.begin()) + 1;
+    }
+    if (index == 0 || index > record_.fields.size()) {
+      return std::nullopt;
+    }
+    return std::string(strip(record_.fields[index - 1]));
+  }
+
+  // A template with its %references replaced. A "%" that starts no
+  // reference leaves the whole template as written, as in hledger.
+  std::string render(std::string_view t) const {
+    std::string out;
+    std::size_t i = 0;
+    while (i < t.size()) {
+      if (t[i] != '%') {
+        out += t[i++];
+        continue;
+      }
+      std::size_t end = i + 1;
+      std::size_t length = 0;
+      while (end < t.size() && isFieldNameChar(t, end, length)) {
+        end += length;
+      }
+      if (end == i + 1) {
+        return std::string(t);
+      }
+      const std::string_view reference = t.substr(i, end - i);
+      out += csvField(reference.substr(1)).value_or(std::string(reference));
+      i = end;
+    }
+    return out;
+  }
+
+ private:
+  bool matches(const Matcher& m) const {
+    if (!m.field) {
+      return m.regex.matches(whole_);
+    }
+    return m.regex.matches(csvField(*m.field).value_or("%" + *m.field));
+  }
+
+  // Matchers joined by "&" must all match; any such group will do.
+  bool isActive(const ConditionalBlock& block) const {
+    const auto& ms = block.matchers;
+    std::size_t k = 0;
+    while (k < ms.size()) {
+      bool all = true;
+      std::size_t end = k;
+      do {
+        all = all && matches(ms[end]);
+        ++end;
+      } while (end < ms.size() && ms[end].andWithPrevious);
+      if (all) {
+        return true;
+      }
+      k = end;
+    }
+    return false;
+  }
+
+  const CsvRules& rules_;
+  const CsvRecord& record_;
+  std::string whole_;
+  std::vector<bool> active_;
+};
+
+struct Posting {
+  int number = 0;
+  std::string account;
+  std::optional<Amount> amount;
+  std::optional<Amount> balance;
+};
+
+struct PendingTransaction {
+  Transaction out;
+  Day day;
+  std::vector<Posting> postings;
+};
+
+// The lines of a text without their outer blanks, the empty ones dropped,
+// joined by a blank: a description or code on one line.
+std::string singleLine(std::string_view text) {
+  std::string out;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) {
+      end = text.size();
+    }
+    const std::string_view part = strip(text.substr(start, end - start));
+    if (!part.empty()) {
+      out += (out.empty() ? "" : " ") + std::string(part);
+    }
+    start = end + 1;
+  }
+  return out;
+}
+
+std::string unescapeNewlines(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n') {
+      out += '\n';
+      ++i;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+class TransactionBuilder {
+ public:
+  TransactionBuilder(const CsvRules& rules, const RecordView& view) : rules_(rules), view_(view) {}
+
+  PendingTransaction build(const std::set<int>& postingNumbers) {
+    PendingTransaction t;
+    t.out.sourceLine = view_.line();
+    t.day = date("date");
+    t.out.date = t.day.iso();
+    if (view_.assignment("date2") != nullptr) {
+      date("date2");
+    }
+    checkStatus();
+    t.out.checkNumber = singleLine(view_.value("code").value_or(""));
+    t.out.id = t.out.checkNumber;
+    t.out.payee = singleLine(view_.value("description").value_or(""));
+    t.out.memo = unescapeNewlines(view_.value("comment").value_or(""));
+    t.out.account2 = std::string(strip(view_.value("account2").value_or("")));
+    for (const int n : postingNumbers) {
+      if (auto p = posting(n)) {
+        t.postings.push_back(std::move(*p));
+      }
+    }
+    if (t.postings.empty() || t.postings.front().number != 1) {
+      failHere("the rules give no posting to account1 (no account1, amount or balance)");
+    }
+    return t;
+  }
+
+ private:
+  [[noreturn]] void failHere(std::string_view reason) const { failAtRecord(view_.line(), reason); }
+
+  Day date(std::string_view field) const {
+    const std::string value = view_.value(field).value_or("");
+    const std::optional<Day> day =
+        rules_.dateFormat ? rules_.dateFormat->parse(value) : parseDefaultDate(value);
+    if (!day) {
+      const std::string how =
+          rules_.dateFormat
+              ? "with date-format " + rules_.dateFormatText
+              : std::string("as YYYY-MM-DD, YYYY/MM/DD or YYYY.MM.DD (no date-format)");
+      failHere("cannot read " + quoted(value) + " as the " + std::string(field) + " " + how);
+    }
+    return *day;
+  }
+
+  void checkStatus() const {
+    if (const auto status = view_.value("status")) {
+      const std::string_view s = std::string_view(*status).substr(skipSpaces(*status, 0));
+      if (!s.empty() && s != "*" && s != "!") {
+        failHere("the status is " + quoted(*status) + ", not *, ! or empty");
+      }
+    }
+  }
+
+  Amount amountOf(std::string_view field,
+                  const std::string& currency,
+                  std::string_view text) const {
+    const AmountReading r = readAmount(currency + simplifySign(text), rules_.decimalMark);
+    if (!r.amount) {
+      failHere("cannot read " + quoted(text) + " (" + std::string(field) +
+               ") as an amount: " + r.error);
+    }
+    return *r.amount;
+  }
+
+  std::optional<Amount> postingAmount(int n, const std::string& currency) const {
+    const std::string number = std::to_string(n);
+    std::vector<std::string> names = {"amount" + number, "amount" + number + "-in",
+                                      "amount" + number + "-out"};
+    // The names without a number stand for posting 1 and, negated, posting 2.
+    if (n <= 2) {
+      names.insert(names.end(), {"amount", "amount-in", "amount-out"});
+    }
+    struct Assigned {
+      std::string field;
+      Amount amount;
+    };
+    std::vector<Assigned> assigned;
+    for (const std::string& name : names) {
+      const auto v = view_.value(name);
+      if (!v || strip(*v).empty()) {
+        continue;
+      }
+      Amount a = amountOf(name, currency, strip(*v));
+      const bool unnumbered = name.find_first_of("0123456789") == std::string::npos;
+      if (unnumbered && n == 2) {
+        a.quantity = negated(a.quantity);
+      }
+      assigned.push_back({name, a});
+    }
+    const auto numbered = [](const Assigned& a) {
+      return a.field.find_first_of("0123456789") != std::string::npos;
+    };
+    if (std::any_of(assigned.begin(), assigned.end(), numbered)) {
+      std::erase_if(assigned, [&](const Assigned& a) { return !numbered(a); });
+    }
+    std::vector<Assigned> nonZero;
+    std::copy_if(assigned.begin(), assigned.end(), std::back_inserter(nonZero),
+                 [](const Assigned& a) { return !a.amount.quantity.isZero(); });
+    if (nonZero.empty() && !assigned.empty()) {
+      nonZero.push_back(assigned.front());
+    }
+    if (nonZero.empty()) {
+      return std::nullopt;
+    }
+    if (nonZero.size() > 1) {
+      std::string which;
+      for (const Assigned& a : nonZero) {
+        which += (which.empty() ? "" : ", ") + a.field;
+      }
+      failHere("more than one amount for posting " + number + " (" + which + ")");
+    }
+    Amount a = nonZero.front().amount;
+    if (nonZero.front().field.ends_with("-out")) {
+      a.quantity = negated(a.quantity);
+    }
+    return a;
+  }
+
+  std::optional<Posting> posting(int n) const {
+    const std::string number = std::to_string(n);
+    std::string currency;
+    if (const auto c = view_.value("currency" + number)) {
+      currency = *c;
+    } else if (const auto c2 = view_.value("currency")) {
+      currency = *c2;
+    }
+    Posting p;
+    p.number = n;
+    p.amount = postingAmount(n, currency);
+    std::optional<std::string> balance = view_.value("balance" + number);
+    if (!balance && n == 1) {
+      balance = view_.value("balance");
+    }
+    if (balance && !strip(*balance).empty()) {
+      p.balance = amountOf("balance" + number, currency, strip(*balance));
+    }
+    const auto account = view_.value("account" + number);
+    if (account) {
+      p.account = std::string(strip(*account));
+      if (p.account.empty()) {
+        return std::nullopt;
+      }
+      const char first = p.account.front();
+      const char last = p.account.back();
+      if ((first == '(' && last == ')') || (first == '[' && last == ']')) {
+        failHere("account" + number + " " + quoted(p.account) +
+                 " is a virtual posting, which is not supported");
+      }
+    } else if (!p.amount && !p.balance) {
+      return std::nullopt;
+    } else {
+      const bool negative = p.amount && p.amount->quantity.mantissa < 0;
+      p.account = negative ? "income:unknown" : "expenses:unknown";
+    }
+    return p;
+  }
+
+  const CsvRules& rules_;
+  const RecordView& view_;
+};
+
+// Which postings the rules can make: 1 and 2 always, others when named.
+std::set<int> postingNumbers(const CsvRules& rules) {
+  std::set<int> numbers = {1, 2};
+  const auto note = [&](const FieldAssignment& a) {
+    const auto digit = a.field.find_first_of("0123456789");
+    if (digit != std::string::npos) {
+      numbers.insert(std::stoi(a.field.substr(digit)));
+    }
+  };
+  std::for_each(rules.assignments.begin(), rules.assignments.end(), note);
+  for (const ConditionalBlock& b : rules.blocks) {
+    std::for_each(b.assignments.begin(), b.assignments.end(), note);
+  }
+  std::erase_if(numbers, [](int n) { return n < 1 || n > kMaxPostings; });
+  return numbers;
+}
+
+std::string amountText(const MixedAmount& m) {
+  std::string out;
+  for (const Amount& a : m) {
+    out += (out.empty() ? "" : ", ") + a.commodity + a.quantity.toString();
+  }
+  return out.empty() ? "0" : out;
+}
+
+// Running balances of the accounts, as hledger keeps them for balance
+// assignments.
+class Balancer {
+ public:
+  explicit Balancer(std::string balanceType) : balanceType_(std::move(balanceType)) {}
+
+  void balance(PendingTransaction& t) {
+    Posting* missing = nullptr;
+    for (Posting& p : t.postings) {
+      if (!p.amount && p.balance) {
+        p.amount = assigned(t, p);
+      }
+      if (p.amount) {
+        add(t, p.account, *p.amount);
+      } else if (missing != nullptr) {
+        failAtRecord(t.out.sourceLine, "more than one posting without an amount (postings " +
+                                           std::to_string(missing->number) + " and " +
+                                           std::to_string(p.number) + ")");
+      } else {
+        missing = &p;
+      }
+    }
+    MixedAmount sum;
+    for (const Posting& p : t.postings) {
+      if (p.amount && !addAmount(sum, *p.amount)) {
+        tooLarge(t);
+      }
+    }
+    if (missing != nullptr) {
+      missing->amount = inferred(t, *missing, sum);
+      add(t, missing->account, *missing->amount);
+    } else if (!balances(sum)) {
+      failAtRecord(t.out.sourceLine,
+                   "the postings do not balance: they add up to " + amountText(sum));
+    }
+    t.out.amount = t.postings.front().amount->quantity.toString();
+  }
+
+ private:
+  [[noreturn]] static void tooLarge(const PendingTransaction& t) {
+    failAtRecord(t.out.sourceLine, "amounts too large to add up exactly (18 digits)");
+  }
+
+  // As hledger balances a transaction: to zero in each commodity, or in
+  // two commodities whose sums have opposite signs, one then taken as the
+  // price of the other.
+  static bool balances(const MixedAmount& sum) {
+    std::vector<std::int64_t> nonZero;
+    for (const Amount& a : sum) {
+      if (!a.quantity.isZero()) {
+        nonZero.push_back(a.quantity.mantissa);
+      }
+    }
+    return nonZero.empty() || (nonZero.size() == 2 && (nonZero[0] < 0) != (nonZero[1] < 0));
+  }
+
+  // The posting that balances the others.
+  static Amount inferred(const PendingTransaction& t, const Posting& p, const MixedAmount& sum) {
+    std::vector<Amount> nonZero;
+    std::copy_if(sum.begin(), sum.end(), std::back_inserter(nonZero),
+                 [](const Amount& a) { return !a.quantity.isZero(); });
+    if (nonZero.size() > 1) {
+      if (p.number == 1) {
+        failAtRecord(t.out.sourceLine,
+                     "the amount of posting 1 would be in several commodities: " + amountText(sum));
+      }
+      return Amount{};  // only posting 1 matters; the others need no single amount
+    }
+    if (nonZero.empty()) {
+      return sum.empty() ? Amount{} : Amount{"", Quantity{0, sum.front().quantity.places}};
+    }
+    Amount a = nonZero.front();
+    a.quantity = negated(a.quantity);
+    return a;
+  }
+
+  // balance - the account's balance so far, in the balance's commodity.
+  Amount assigned(const PendingTransaction& t, const Posting& p) {
+    const bool withSubaccounts = balanceType_.ends_with("*");
+    const bool allCommodities = balanceType_.starts_with("==");
+    Quantity held;
+    for (const auto& [account, amounts] : running_) {
+      if (account != p.account && !(withSubaccounts && account.starts_with(p.account + ":"))) {
+        continue;
+      }
+      for (const Amount& a : amounts) {
+        if (a.commodity == p.balance->commodity) {
+          if (!addQuantities(held, a.quantity, held)) {
+            tooLarge(t);
+          }
+        } else if (allCommodities && !a.quantity.isZero()) {
+          failAtRecord(t.out.sourceLine,
+                       "a balance assignment in several commodities is not supported");
+        }
+      }
+    }
+    Amount a = *p.balance;
+    if (!addQuantities(p.balance->quantity, negated(held), a.quantity)) {
+      tooLarge(t);
+    }
+    return a;
+  }
+
+  void add(const PendingTransaction& t, const std::string& account, const Amount& a) {
+    if (!addAmount(running_[account], a)) {
+      tooLarge(t);
+    }
+  }
+
+  std::string balanceType_;
+  std::map<std::string, MixedAmount> running_;
+};
+
+char separatorFor(const CsvRules& rules, const std::string& csvName) {
+  if (rules.separator) {
+    return *rules.separator;
+  }
+  const auto dot = csvName.find_last_of("./");
+  const std::string extension =
+      dot != std::string::npos && csvName[dot] == '.' ? toLower(csvName.substr(dot + 1)) : "";
+  return extension == "ssv" ? ';' : extension == "tsv" ? '\t' : ',';
+}
+
+// Records after the header lines and the records the if blocks skip, each
+// with the blocks that hold for it.
+std::vector<RecordView> wantedRecords(const CsvRules& rules, const std::vector<CsvRecord>& all) {
+  const auto skipped = std::min(all.size(), static_cast<std::size_t>(rules.skipLines.value_or(0)));
+  std::vector<RecordView> kept;
+  for (std::size_t i = skipped; i < all.size(); ++i) {
+    RecordView view(rules, all[i]);
+    if (view.assignment("end") != nullptr) {
+      break;
+    }
+    if (const FieldAssignment* skip = view.assignment("skip")) {
+      const std::string_view count = strip(skip->value);
+      if (!std::all_of(count.begin(), count.end(), [](char c) { return c >= '0' && c <= '9'; }) ||
+          count.size() > 6) {
+        failInRules(skip->place.file, skip->place.line,
+                    "skip takes a number of records, not " + quoted(skip->value));
+      }
+      const std::size_t n = count.empty() ? 1 : std::stoul(std::string(count));
+      i += std::max<std::size_t>(n, 1) - 1;
+      continue;
+    }
+    kept.push_back(std::move(view));
+  }
+  for (const RecordView& r : kept) {
+    if (r.fieldCount() < 2) {
+      failAtRecord(r.line(), "a record of one field (is the separator right?)");
+    }
+  }
+  return kept;
+}
+
+// hledger's order: oldest first; the records are reversed first when the
+// file is newest first (by the rule, or when its first date is later than
+// its last), so that records of one day keep the order they happened in.
+void putInOrder(std::vector<PendingTransaction>& ts, bool newestFirst) {
+  std::vector<Day> distinct;
+  for (const PendingTransaction& t : ts) {
+    if (std::find(distinct.begin(), distinct.end(), t.day) == distinct.end()) {
+      distinct.push_back(t.day);
+    }
+  }
+  if (newestFirst || (distinct.size() > 1 && distinct.front() > distinct.back())) {
+    std::reverse(ts.begin(), ts.end());
+  }
+  std::stable_sort(
+      ts.begin(), ts.end(),
+      [](const PendingTransaction& a, const PendingTransaction& b) { return a.day < b.day; });
+}
+
+}  // namespace
+
+Statement applyCsvRules(const CsvRules& rules,
+                        std::string_view csvText,
+                        const std::string& csvName) {
+  const std::vector<CsvRecord> records = parseCsvRecords(csvText, separatorFor(rules, csvName));
+  const std::vector<RecordView> views = wantedRecords(rules, records);
+  const std::set<int> numbers = postingNumbers(rules);
+  std::vector<PendingTransaction> pending;
+  pending.reserve(views.size());
+  for (const RecordView& view : views) {
+    pending.push_back(TransactionBuilder(rules, view).build(numbers));
+  }
+  putInOrder(pending, rules.newestFirst);
+  Balancer balancer(rules.balanceType);
+  Statement statement;
+  statement.format = Format::Csv;
+  for (PendingTransaction& t : pending) {
+    balancer.balance(t);
+    statement.transactions.push_back(t.out);
+  }
+  if (!pending.empty() && pending.back().postings.front().balance) {
+    statement.ledgerBalance = pending.back().postings.front().balance->quantity.toString();
+    statement.balanceDate = pending.back().out.date;
+  }
+  return statement;
+}
+
+}  // namespace meridux::statement::csv
+
+namespace meridux::importer {
+
+statement::Statement readCsvStatement(const std::string& csvPath, const std::string& rulesPath) {
+  using namespace statement::csv;
+  const CsvRules rules = parseCsvRules(readWholeFile(rulesPath), rulesPath, readWholeFile);
+  return applyCsvRules(rules, readWholeFile(csvPath), csvPath);
+}
+
+statement::Statement readCsvStatement(std::string_view csvText,
+                                      const std::string& csvPath,
+                                      const std::string& rulesPath) {
+  using namespace statement::csv;
+  const CsvRules rules = parseCsvRules(readWholeFile(rulesPath), rulesPath, readWholeFile);
+  return applyCsvRules(rules, csvText, csvPath);
+}
+
+}  // namespace meridux::importer

@@ -1,0 +1,186 @@
+#include "books/statement/ofx_text.h"
+
+#include <array>
+#include <cctype>
+
+namespace meridux::importer {
+
+namespace {
+
+constexpr std::array<std::string_view, 5> kEntities = {"amp;", "lt;", "gt;", "quot;", "apos;"};
+
+bool startsWith(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
+bool isNumericReference(std::string_view after) {
+  if (after.empty() || after[0] != '#') {
+    return false;
+  }
+  std::size_t i = 1;
+  const bool hex = i < after.size() && (after[i] == 'x' || after[i] == 'X');
+  i += hex ? 1 : 0;
+  const std::size_t first = i;
+  while (i < after.size() && (hex ? std::isxdigit(static_cast<unsigned char>(after[i]))
+                                  : std::isdigit(static_cast<unsigned char>(after[i])))) {
+    ++i;
+  }
+  return i > first && i < after.size() && after[i] == ';';
+}
+
+std::string upperText(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  }
+  return out;
+}
+
+std::string trimmed(std::string_view text) {
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) {
+    text.remove_prefix(1);
+  }
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) {
+    text.remove_suffix(1);
+  }
+  return std::string(text);
+}
+
+bool isStatementTag(std::string_view tag) {
+  return tag == "STMTRS" || tag == "CCSTMTRS" || tag == "INVSTMTRS";
+}
+
+// Walks the tags in order, keeping the line count.
+class Scanner {
+ public:
+  explicit Scanner(std::string_view text) : text_(text) {}
+
+  RawStatement run() {
+    while (at_ < text_.size()) {
+      const auto open = text_.find('<', at_);
+      if (open == std::string_view::npos) {
+        break;
+      }
+      advanceTo(open);
+      const std::string_view rest = text_.substr(open);
+      if (startsWith(rest, "<!--")) {
+        skipPast("-->");
+      } else if (startsWith(rest, "<?") || startsWith(rest, "<!")) {
+        skipPast(">");
+      } else {
+        tag();
+      }
+    }
+    return std::move(out_);
+  }
+
+ private:
+  void advanceTo(std::size_t to) {
+    for (; at_ < to; ++at_) {
+      line_ += text_[at_] == '\n' ? 1 : 0;
+    }
+  }
+
+  void skipPast(std::string_view end) {
+    const auto found = text_.find(end, at_);
+    advanceTo(found == std::string_view::npos ? text_.size() : found + end.size());
+  }
+
+  void tag() {
+    const auto close = text_.find('>', at_);
+    if (close == std::string_view::npos) {
+      advanceTo(text_.size());
+      return;
+    }
+    const int tagLine = line_;
+    std::string_view name = text_.substr(at_ + 1, close - at_ - 1);
+    advanceTo(close + 1);
+    const bool end = !name.empty() && name.front() == '/';
+    if (end) {
+      name.remove_prefix(1);
+    }
+    const std::string tagName = upperText(trimmed(name));
+    // An element's value: the text up to the next tag or comment.
+    const auto next = text_.find('<', at_);
+    const std::string value = trimmed(
+        text_.substr(at_, next == std::string_view::npos ? std::string_view::npos : next - at_));
+    if (end) {
+      endTag(tagName);
+    } else {
+      startTag(tagName, value, tagLine);
+    }
+  }
+
+  void startTag(const std::string& name, const std::string& value, int line) {
+    if (isStatementTag(name)) {
+      ++statement_;
+    } else if (name == "STMTTRN") {
+      out_.transactions.push_back(RawTransaction{});
+      out_.transactions.back().line = line;
+      out_.transactions.back().statement = statement_;
+      inTransaction_ = true;
+    } else if (name == "LEDGERBAL") {
+      out_.ledgerBalances.push_back(RawBalance{});
+      out_.ledgerBalances.back().statement = statement_;
+      inBalance_ = true;
+    } else if (inTransaction_) {
+      RawTransaction& t = out_.transactions.back();
+      if (name == "DTPOSTED") {
+        t.datePosted = value;
+      } else if (name == "TRNAMT") {
+        t.amount = value;
+      } else if (name == "FITID") {
+        t.fitId = value;
+      }
+    } else if (inBalance_) {
+      RawBalance& b = out_.ledgerBalances.back();
+      if (name == "BALAMT") {
+        b.amount = value;
+      } else if (name == "DTASOF") {
+        b.asOf = value;
+      }
+    }
+  }
+
+  void endTag(const std::string& name) {
+    if (name == "STMTTRN") {
+      inTransaction_ = false;
+    } else if (name == "LEDGERBAL") {
+      inBalance_ = false;
+    }
+  }
+
+  std::string_view text_;
+  std::size_t at_ = 0;
+  int line_ = 1;
+  int statement_ = 0;
+  bool inTransaction_ = false;
+  bool inBalance_ = false;
+  RawStatement out_;
+};
+
+}  // namespace
+
+std::string escapeBareAmpersands(std::string_view ofx) {
+  std::string out;
+  out.reserve(ofx.size());
+  for (std::size_t i = 0; i < ofx.size(); ++i) {
+    if (ofx[i] != '&') {
+      out += ofx[i];
+      continue;
+    }
+    const std::string_view after = ofx.substr(i + 1);
+    bool known = isNumericReference(after);
+    for (const std::string_view entity : kEntities) {
+      known = known || startsWith(after, entity);
+    }
+    out += known ? "&" : "&amp;";
+  }
+  return out;
+}
+
+RawStatement scanOfx(std::string_view ofx) {
+  return Scanner(ofx).run();
+}
+
+}  // namespace meridux::importer

@@ -1,0 +1,90 @@
+#include "books/statement/read_statement.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+
+#include "books/message_text.h"
+#include "books/statement/ofx_reader.h"
+#include "books/statement/qif_reader.h"
+#include "books/statement/csv_rules.h"
+#include "books/statement/statement_error.h"
+
+namespace meridux::importer {
+
+namespace {
+
+using statement::Format;
+using statement::StatementError;
+
+std::string upperText(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  }
+  return out;
+}
+
+std::string readWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    throw StatementError("cannot read " + companion::printable(path) + ": " + std::strerror(errno));
+  }
+  std::string bytes;
+  char buffer[65536];
+  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+    bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
+    if (bytes.size() > kStatementMaxBytes) {
+      throw StatementError("the statement is larger than " +
+                           std::to_string(kStatementMaxBytes >> 20) + " MiB");
+    }
+  }
+  if (in.bad()) {
+    throw StatementError("cannot read " + companion::printable(path) + ": " + std::strerror(errno));
+  }
+  return bytes;
+}
+
+}  // namespace
+
+std::optional<Format> statementFormatNamed(std::string_view name) {
+  if (name == "ofx" || name == "qfx") {
+    return Format::Ofx;
+  }
+  if (name == "qif") {
+    return Format::Qif;
+  }
+  if (name == "csv") {
+    return Format::Csv;
+  }
+  return std::nullopt;
+}
+
+Format guessFormat(std::string_view bytes) {
+  const std::string upper = upperText(bytes.substr(0, 64 * 1024));
+  if (upper.find("OFXHEADER") != std::string::npos || upper.find("<OFX") != std::string::npos ||
+      upper.find("<OFC") != std::string::npos) {
+    return Format::Ofx;
+  }
+  std::size_t at = upper.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+  while (at < upper.size() && std::isspace(static_cast<unsigned char>(upper[at]))) {
+    ++at;
+  }
+  return at < upper.size() && upper[at] == '!' ? Format::Qif : Format::Csv;
+}
+
+statement::Statement readStatement(const std::string& path, const ReadOptions& options) {
+  const std::string bytes = readWhole(path);
+  switch (options.format.value_or(guessFormat(bytes))) {
+    case Format::Ofx:
+      return readOfx(bytes);
+    case Format::Qif:
+      return readQif(bytes, options.dateFormat);
+    case Format::Csv:
+      return readCsvStatement(bytes, path, options.rulesPath);
+  }
+  throw StatementError("unknown statement format");
+}
+
+}  // namespace meridux::importer

@@ -1,0 +1,52 @@
+#include "books/text_convert.h"
+
+#include <array>
+
+namespace meridux::importer {
+
+namespace {
+
+// Windows-1252 codes 128-159; 0 where the code is unused.
+constexpr std::array<char32_t, 32> k1252High = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  //
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,       //
+    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  //
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
+};
+
+}  // namespace
+
+bool isUtf8(std::string_view bytes) {
+  for (std::size_t i = 0; i < bytes.size();) {
+    std::size_t length = 1;
+    if (!exporter::decodeUtf8(bytes, i, length)) {
+      return false;
+    }
+    i += length;
+  }
+  return true;
+}
+
+std::string_view stripBlanks(std::string_view text) {
+  const auto first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) {
+    return {};
+  }
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+std::string windows1252ToUtf8(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (const char byte : bytes) {
+    const auto b = static_cast<unsigned char>(byte);
+    char32_t c = b;
+    if (b >= 0x80 && b < 0xA0 && k1252High[b - 0x80u] != 0) {
+      c = k1252High[b - 0x80u];
+    }
+    exporter::appendUtf8(out, c);
+  }
+  return out;
+}
+
+}  // namespace meridux::importer

@@ -1,0 +1,71 @@
+#include "tools/companion/input_file.h"
+
+#include <utility>
+
+#include "tools/companion/command_line.h"
+#include "books/message_text.h"
+
+namespace meridux::companion {
+
+namespace {
+
+Failure cannotLoad(const std::string& path, const ErrorCondition& e) {
+  return {kExitBadInput, "cannot load " + printable(path) + ": " + reasonText(e)};
+}
+
+}  // namespace
+
+std::string inDirectory(const std::string& workingDirectory, const std::string& path) {
+  if (path.empty() || path.front() == '/' || workingDirectory == ".") {
+    return path;
+  }
+  return workingDirectory + "/" + path;
+}
+
+std::string cannotRead(std::string_view path, std::string_view reason) {
+  return "cannot read " + printable(path) + ": " + std::string(reason);
+}
+
+std::string readOrFail(Disk& disk,
+                       const std::string& path,
+                       std::size_t maxBytes,
+                       std::string_view what) {
+  try {
+    return disk.readFile(path, maxBytes);
+  } catch (const ErrorCondition& e) {
+    throw Failure{kExitBadInput, cannotRead(std::string(what) + path, reasonText(e))};
+  }
+}
+
+std::optional<std::string> readIfPresent(Disk& disk,
+                                         const std::string& path,
+                                         std::size_t maxBytes) {
+  try {
+    return disk.readFile(path, maxBytes);
+  } catch (const ErrorCondition& e) {
+    if (e.code() == ErrorCode::FileNotFound) {
+      return std::nullopt;
+    }
+    throw Failure{kExitBadInput, cannotRead(path, reasonText(e))};
+  }
+}
+
+DataFileHeader loadRegister(std::string bytes, const std::string& path, Register& reg) {
+  try {
+    return readDataFile(std::move(bytes), reg);
+  } catch (const ErrorCondition& e) {
+    throw cannotLoad(path, e);
+  }
+}
+
+DataFileHeader loadRegister(Disk& disk, const std::string& path, Register& reg) {
+  std::string bytes;
+  try {
+    bytes = disk.readFile(path, kDataFileMaxBytes);
+  } catch (const ErrorCondition& e) {
+    throw cannotLoad(path, e);
+  }
+  return loadRegister(std::move(bytes), path, reg);
+}
+
+}  // namespace meridux::companion

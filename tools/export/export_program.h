@@ -1,0 +1,23 @@
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "tools/companion/command_line.h"
+
+namespace meridux::exporter {
+
+inline constexpr int kExitDone = companion::kExitDone;
+inline constexpr int kExitFileFailure = companion::kExitBadInput;
+inline constexpr int kExitUsage = companion::kExitUsage;
+
+// The whole program: the arguments after the program name, the output and
+// error streams, and the directory relative names are taken from (where
+// MERIDUX.CFG is looked for). Returns the exit status.
+int runExport(const std::vector<std::string>& args,
+              std::ostream& out,
+              std::ostream& err,
+              const std::string& workingDirectory = ".");
+
+}  // namespace meridux::exporter

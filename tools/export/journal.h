@@ -1,0 +1,66 @@
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "books/decimal.h"
+#include "menus/account_names.h"
+#include "register/register.h"
+
+namespace meridux::exporter {
+
+// What a journal needs besides the register.
+struct JournalSource {
+  std::string fileName;                                   // shown in the heading; UTF-8
+  std::string fileDate;                                   // line 1 of the data file, code page 437
+  std::array<std::string, kAccountCount> accountNames{};  // A to N, code page 437
+  int year = 0;                                           // for every entry
+  // Entries the bank has cleared (by their place in the register, from 1 at
+  // 0): their transactions are marked cleared. Empty when nothing is marked.
+  std::vector<bool> cleared;
+};
+
+struct ExportOutput {
+  std::string text;
+  std::vector<std::string> warnings;  // for standard error, one line each
+};
+
+// The register as a plain-text accounting journal that ledger and hledger
+// both read: one transaction per entry in register order, amounts in
+// dollars ("$41.50", "$-41.50"), entries that count nowhere as comments,
+// and at the end an assertion of the checkbook balance.
+ExportOutput writeJournal(const Register& reg, const JournalSource& source);
+
+// What an entry adds to assets:checking in the journal: its exact amount,
+// positive for deposits and balance entries and negative for the other
+// accounts; nothing for an entry the journal keeps as a comment.
+std::optional<Decimal> checkingAmount(const EntryRecord& record);
+
+// The day of each entry in a journal of that year, in register order: the
+// date of its transaction, or for an entry the journal keeps as a comment
+// its own date when that is a real one and otherwise nothing.
+std::vector<std::string> journalDates(const Register& reg, int year);
+
+// The year at the end of a file date ("01-15-1990"), when its last four
+// characters are one that the journal tools take (1400 to 9999).
+std::optional<int> yearOfFileDate(std::string_view fileDate);
+inline constexpr int kFirstJournalYear = 1400;
+inline constexpr int kLastJournalYear = 9999;
+
+// The names of the fourteen accounts as journal account names (UTF-8): one
+// blank for every run of blanks, "-" for ":" (which would start a
+// sub-account), "Account X" for an empty name, and the code in parentheses
+// after every name that two codes share.
+std::array<std::string, kAccountCount> journalAccountNames(
+    const std::array<std::string, kAccountCount>& names);
+
+// "1 entry", "2 entries".
+std::string entryCount(int n);
+
+// The names when there is no configuration file.
+std::array<std::string, kAccountCount> defaultAccountNames();
+
+}  // namespace meridux::exporter

@@ -1,0 +1,222 @@
+#include "tools/import/import_program.h"
+
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+
+#include "tools/companion/command_line.h"
+#include "tools/companion/input_file.h"
+#include "books/message_text.h"
+#include "tools/companion/output_file.h"
+#include "console/error_code.h"
+#include "datafile/data_file.h"
+#include "datafile/posix_disk.h"
+#include "tools/export/config_names.h"
+#include "books/cp437_utf8.h"
+#include "tools/import/entry_builder.h"
+#include "tools/import/import_plan.h"
+#include "tools/import/imported_file.h"
+#include "tools/import/options.h"
+#include "books/statement/read_statement.h"
+#include "books/statement/statement_error.h"
+#include "menus/config_file.h"
+
+namespace meridux::importer {
+
+namespace {
+
+using companion::Failure;
+using companion::inDirectory;
+using companion::printable;
+
+// The program finds a register only under the name it would give it: the
+// file's own name upper-cased, of up to eight characters, then .HOM.
+void checkRegisterName(const std::string& path) {
+  std::string wanted;
+  try {
+    wanted = diskPathFor(path);
+  } catch (const ErrorCondition&) {
+  }
+  if (wanted != path) {
+    throw Failure{kExitUsage, "the register " + printable(path) +
+                                  " is not a name meridux can load: up to eight capital "
+                                  "letters or digits, then .HOM"};
+  }
+}
+
+std::optional<char> debitAccount(const Options& o,
+                                 const std::array<std::string, kAccountCount>& names) {
+  if (o.debitAccount.empty()) {
+    return std::nullopt;
+  }
+  const auto code = accountCodeFor(o.debitAccount, names);
+  if (!code) {
+    throw Failure{kExitUsage, "--debit-account " + printable(o.debitAccount) +
+                                  " names none of the accounts A to N"};
+  }
+  if (*code == 'D') {
+    throw Failure{kExitUsage, "--debit-account cannot be D: the deposits take money in"};
+  }
+  return code;
+}
+
+// The register as it is on the disk; an empty one when there is none yet.
+struct OldRegister {
+  std::unique_ptr<Register> reg = std::make_unique<Register>();
+  std::string bytes;
+  std::string fileDate;
+  bool exists = false;
+};
+
+OldRegister readRegister(const std::string& path, Disk& disk) {
+  OldRegister old;
+  std::optional<std::string> bytes = companion::readIfPresent(disk, path, kDataFileMaxBytes);
+  if (!bytes) {
+    return old;
+  }
+  old.exists = true;
+  old.bytes = std::move(*bytes);
+  old.fileDate = companion::loadRegister(old.bytes, path, *old.reg).fileDate;
+  return old;
+}
+
+struct SideFile {
+  std::string bytes;
+  std::vector<ImportedRecord> records;
+};
+
+SideFile readImported(const std::string& path, Disk& disk) {
+  SideFile side;
+  std::optional<std::string> bytes = companion::readIfPresent(disk, path, kImportedFileMaxBytes);
+  if (!bytes) {
+    return side;
+  }
+  side.bytes = std::move(*bytes);
+  try {
+    side.records = parseImportedFile(side.bytes);
+  } catch (const std::runtime_error& e) {
+    throw Failure{kExitBadInput, companion::cannotRead(path, e.what())};
+  }
+  return side;
+}
+
+std::string transactionText(const statement::Transaction& t) {
+  std::string text = t.date + " " + t.amount;
+  if (!t.payee.empty()) {
+    text += " " + printable(t.payee);
+  }
+  return text;
+}
+
+void printOutcomes(const ImportPlan& plan, const statement::Statement& s, std::ostream& out) {
+  for (const TransactionOutcome& o : plan.outcomes) {
+    const statement::Transaction& t = s.transactions[o.transaction];
+    switch (o.outcome) {
+      case Outcome::Added:
+        out << "added:    " << exporter::toUtf8(o.record) << "\n";
+        break;
+      case Outcome::Matched:
+        out << "matched:  " << transactionText(t) << " = " << exporter::toUtf8(o.record) << "\n";
+        break;
+      case Outcome::ImportedBefore:
+        out << "matched:  " << transactionText(t) << " (imported before)\n";
+        break;
+      case Outcome::Reported:
+        out << "reported: " << transactionText(t) << ": check " << printable(t.checkNumber)
+            << " is in the register with another amount, not added: " << exporter::toUtf8(o.record)
+            << "\n";
+        break;
+    }
+  }
+}
+
+// The register first, then the side file: a side file that recorded
+// transactions the register lacks would keep them out for good, while a
+// register whose side file is behind only lets the next import match them
+// again by date and amount.
+void save(const Options& o,
+          const OldRegister& old,
+          const SideFile& side,
+          const ImportPlan& plan,
+          Disk& disk) {
+  if (plan.added > 0) {
+    const std::string fileDate = old.exists ? old.fileDate : fileDateText(*plan.latestAdded);
+    const std::string bytes = dataFileBytes(fileDate, plan.balance, *plan.result);
+    if (old.exists) {
+      companion::replaceOrFail(disk, backupFilePath(o.registerPath), old.bytes);
+      companion::replaceOrFail(disk, o.registerPath, bytes);
+    } else {
+      bool created = false;
+      try {
+        created = disk.createNewFile(o.registerPath, bytes);
+      } catch (const ErrorCondition& e) {
+        throw Failure{kExitBadInput,
+                      companion::cannotWrite(o.registerPath, companion::reasonText(e))};
+      }
+      if (!created) {
+        throw Failure{kExitBadInput,
+                      printable(o.registerPath) + " appeared meanwhile; nothing written"};
+      }
+    }
+  }
+  if (!plan.newlyImported.empty()) {
+    const std::string heading = side.bytes.empty() ? importedFileHeading() : std::string();
+    std::string bytes = side.bytes;
+    if (!bytes.empty() && bytes.back() != '\n') {
+      bytes += '\n';
+    }
+    companion::replaceOrFail(disk, importedFilePath(o.registerPath),
+                             heading + bytes + importedLines(plan.newlyImported));
+  }
+}
+
+int run(const Options& o, std::ostream& out, const std::string& workingDirectory) {
+  checkRegisterName(o.registerPath);
+  PosixDisk disk(workingDirectory);
+  ImportSettings settings;
+  settings.accountNames = exporter::readAccountNames(disk, o.configPath);
+  settings.debitAccount = debitAccount(o, settings.accountNames);
+  const OldRegister old = readRegister(o.registerPath, disk);
+  const SideFile side = readImported(importedFilePath(o.registerPath), disk);
+
+  ReadOptions read;
+  read.format = o.format;
+  read.dateFormat = o.dateFormat;
+  read.rulesPath = o.rulesPath.empty() ? "" : inDirectory(workingDirectory, o.rulesPath);
+  statement::Statement s;
+  ImportPlan plan;
+  const std::string statementName = printable(o.statementPath);
+  try {
+    s = readStatement(inDirectory(workingDirectory, o.statementPath), read);
+    plan = planImport(*old.reg, s, side.records, settings);
+  } catch (const statement::StatementError& e) {
+    throw Failure{kExitBadInput, e.messageFor(statementName)};
+  } catch (const ErrorCondition& e) {
+    throw Failure{kExitBadInput, printable(o.registerPath) + ": " + companion::reasonText(e)};
+  } catch (const std::runtime_error& e) {
+    throw Failure{kExitBadInput, statementName + ": " + e.what()};
+  }
+  // Written out only once the files are: a failed save shows only its reason.
+  std::ostringstream lines;
+  printOutcomes(plan, s, lines);
+  if (!o.dryRun) {
+    save(o, old, side, plan, disk);
+  }
+  out << lines.str() << "added " << plan.added << ", matched " << plan.matched << ", reported "
+      << plan.reported << (o.dryRun ? " (dry run: nothing written)" : "") << "\n";
+  out.flush();
+  return kExitDone;
+}
+
+}  // namespace
+
+int runImport(const std::vector<std::string>& args,
+              std::ostream& out,
+              std::ostream& err,
+              const std::string& workingDirectory) {
+  return companion::runCommand(kProgramName, usageText(), parseOptions(args), out, err,
+                               [&](const Options& o) { return run(o, out, workingDirectory); });
+}
+
+}  // namespace meridux::importer

@@ -1,0 +1,545 @@
+// The whole command on real statements, in a directory of its own.
+#include "tools/import/import_program.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "console/number_text.h"
+#include "datafile/data_file.h"
+#include "tools/import/imported_file.h"
+#include "books/statement/testing/statement_files.h"
+#include "register/entry_record.h"
+#include "reports/report_test_fixture.h"
+#include "reports/summary.h"
+
+extern char** environ;
+
+namespace meridux::importer {
+namespace {
+
+using testing::kCrashSamples;
+using testing::readWhole;
+using testing::sampleBytes;
+using testing::TempDir;
+using testing::writeWhole;
+
+struct Outcome {
+  int status = -1;
+  std::string out;
+  std::string err;
+
+  std::string lastLine() const {
+    const auto end = out.find_last_not_of('\n');
+    const auto start = out.rfind('\n', end);
+    return out.substr(start == std::string::npos ? 0 : start + 1, end - start);
+  }
+};
+
+struct Loaded {
+  Register reg;
+  DataFileHeader header;
+};
+
+// The statement's STMTTRN aggregates and what stands around them, to make
+// new statements of some of them.
+struct Blocks {
+  std::string head;
+  std::vector<std::string> transactions;
+  std::string tail;
+
+  std::string with(const std::vector<std::string>& chosen) const {
+    std::string out = head;
+    for (const std::string& t : chosen) {
+      out += t + "\n";
+    }
+    return out + tail;
+  }
+  // The transactions posted from..to (YYYYMMDD, both included).
+  std::vector<std::string> between(const std::string& from, const std::string& to) const {
+    std::vector<std::string> out;
+    for (const std::string& t : transactions) {
+      const std::string day = t.substr(t.find("<DTPOSTED>") + 10, 8);
+      if (day >= from && day <= to) {
+        out.push_back(t);
+      }
+    }
+    return out;
+  }
+};
+
+Blocks blocksOf(const std::string& ofx) {
+  Blocks b;
+  const std::string open = "<STMTTRN>";
+  const std::string close = "</STMTTRN>";
+  auto at = ofx.find(open);
+  b.head = ofx.substr(0, at);
+  std::size_t end = at;
+  while (at != std::string::npos) {
+    end = ofx.find(close, at) + close.size();
+    b.transactions.push_back(ofx.substr(at, end - at));
+    at = ofx.find(open, end);
+  }
+  b.tail = ofx.substr(end);
+  return b;
+}
+
+class ImportProgramTest : public ::testing::Test {
+ protected:
+  Outcome import(std::vector<std::string> args) {
+    std::ostringstream out;
+    std::ostringstream err;
+    Outcome r;
+    r.status = runImport(args, out, err, dir.path());
+    r.out = out.str();
+    r.err = err.str();
+    return r;
+  }
+
+  std::string statement(const std::string& name, const std::string& bytes) {
+    writeWhole(dir.file(name), bytes);
+    return name;
+  }
+
+  Loaded load(const std::string& name = "MAINACCT.HOM") {
+    Loaded l;
+    l.header = readDataFile(readWhole(dir.file(name)), l.reg);
+    return l;
+  }
+
+  // A register saved as the program saves one.
+  void saveRegister(const std::vector<EntryRecord>& records,
+                    float lastCheck = 0,
+                    float lastDeposit = 0,
+                    const std::string& fileDate = "01-15-2005") {
+    Register reg;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+      reg.setRecord(static_cast<int>(i) + 1, records[i]);
+    }
+    reg.count = static_cast<int>(records.size());
+    reg.lastCheckNumber = lastCheck;
+    reg.lastDepositNumber = lastDeposit;
+    writeWhole(dir.file("MAINACCT.HOM"), dataFileBytes(fileDate, 12.5f, reg));
+  }
+
+  TempDir dir;
+};
+
+TEST_F(ImportProgramTest, AStatementBecomesANewRegisterInDateOrder) {
+  const Outcome r = import(
+      {"--debit-account", "A", "MAINACCT.HOM", statement("s.ofx", sampleBytes("fake1.ofx"))});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.lastLine(), "added 107, matched 0, reported 0");
+  const Loaded l = load();
+  ASSERT_EQ(l.reg.count, 107);
+  // A new register takes the day of its latest transaction.
+  EXPECT_EQ(l.header.fileDate, "09-10-2021");
+  int deposits = 0;
+  for (int i = 1; i <= l.reg.count; ++i) {
+    const EntryRecord& e = l.reg.record(i);
+    if (i > 1) {
+      EXPECT_LE(dateSortKey(l.reg.record(i - 1)), dateSortKey(e));
+    }
+    EXPECT_EQ(recordSubaccount(e), '*');
+    EXPECT_TRUE(recordAccount(e) == 'A' || recordAccount(e) == 'D') << e;
+    deposits += recordAccount(e) == 'D' ? 1 : 0;
+  }
+  // Each deposit took the next deposit number, in the statement's order
+  // (newest first in this one).
+  EXPECT_EQ(deposits, 6);
+  EXPECT_EQ(l.reg.lastDepositNumber, 6.0f);
+  EXPECT_EQ(l.reg.record(1), buildRecord("06-12", " 6", "PAYROLL", "D", "*", "1961.54"));
+  EXPECT_FALSE(dir.has("MAINACCT.BAK"));
+  EXPECT_TRUE(dir.has("MAINACCT.IMP"));
+  // The name a "&" holds, whole.
+  EXPECT_NE(readWhole(dir.file("MAINACCT.HOM")).find("AT&T "), std::string::npos);
+}
+
+// The header's balance is the one a file summary works out.
+TEST_F(ImportProgramTest, TheBalanceIsTheFileSummarys) {
+  saveRegister({buildRecord("06-01", "", "OPENING", "$", "*", "1000.10"),
+                buildRecord("06-02", "", "CASH", "C", "*", "0.07")});
+  ASSERT_EQ(
+      import({"--debit-account", "B", "MAINACCT.HOM", statement("s.ofx", sampleBytes("fake2.ofx"))})
+          .status,
+      0);
+  const std::string bytes = readWhole(dir.file("MAINACCT.HOM"));
+  meridux::testing::ProgramHarness h;
+  h.prepareSession();
+  readDataFile(bytes, h.session.reg);
+  h.io.keys.type("n0{Enter}");
+  try {
+    showSummary(h.session);
+  } catch (const meridux::testing::KeysExhausted&) {
+  }
+  std::istringstream lines(bytes);
+  std::string fileDate, balanceLine;
+  std::getline(lines, fileDate);
+  std::getline(lines, balanceLine);
+  EXPECT_EQ(balanceLine, formatPrint(h.session.state.balance) + "\r");
+  EXPECT_EQ(fileDate, "01-15-2005\r");  // an existing register keeps its date
+}
+
+TEST_F(ImportProgramTest, ImportingTheSameStatementAgainChangesNoByte) {
+  for (const std::string name : {"FAKE3", "SPEC160"}) {
+    SCOPED_TRACE(name);
+    const std::string s =
+        statement(name + ".ofx",
+                  sampleBytes(name == "FAKE3" ? "fake3.ofx" : "ofx_spec160_stmtrs_example.sgml"));
+    const std::string reg = name + ".HOM";
+    const Outcome first = import({"--debit-account", "A", reg, s});
+    ASSERT_EQ(first.status, 0) << first.err;
+    const std::string registerBytes = readWhole(dir.file(reg));
+    const std::string sideBytes = readWhole(dir.file(name + ".IMP"));
+    const Outcome second = import({"--debit-account", "A", reg, s});
+    ASSERT_EQ(second.status, 0) << second.err;
+    EXPECT_EQ(second.lastLine().substr(0, 8), "added 0,");
+    EXPECT_EQ(readWhole(dir.file(reg)), registerBytes);
+    EXPECT_EQ(readWhole(dir.file(name + ".IMP")), sideBytes);
+    EXPECT_FALSE(dir.has(name + ".BAK"));
+  }
+}
+
+// Years of imports make a side file of megabytes, far more than any
+// configuration file: it is read whole all the same.
+TEST_F(ImportProgramTest, ASideFileOfYearsOfImportsIsReadWhole) {
+  const std::string s = statement("SPEC160.ofx", sampleBytes("ofx_spec160_stmtrs_example.sgml"));
+  ASSERT_EQ(import({"--debit-account", "A", "SPEC160.HOM", s}).status, 0);
+  const std::string registerBytes = readWhole(dir.file("SPEC160.HOM"));
+  std::vector<statement::Transaction> years;
+  for (int i = 0; i < 40'000; ++i) {
+    statement::Transaction t;
+    t.date = "2001-01-01";
+    t.amount = "-" + std::to_string(i) + ".25";
+    t.id = "OLD" + std::to_string(i);
+    years.push_back(t);
+  }
+  std::vector<ImportedRecord> records;
+  for (const statement::Transaction& t : years) {
+    records.push_back(importedRecordOf(t));
+  }
+  const std::string side = readWhole(dir.file("SPEC160.IMP")) + importedLines(records);
+  ASSERT_GT(side.size(), std::size_t{1} << 20);
+  std::ofstream(dir.file("SPEC160.IMP"), std::ios::binary) << side;
+
+  const Outcome again = import({"--debit-account", "A", "SPEC160.HOM", s});
+  ASSERT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(again.lastLine().substr(0, 8), "added 0,");
+  EXPECT_EQ(readWhole(dir.file("SPEC160.HOM")), registerBytes);
+}
+
+// A QIF file has no ids: the entries themselves show what is there.
+TEST_F(ImportProgramTest, AQifFileImportedTwiceAddsNothing) {
+  const std::string qif =
+      "!Type:Bank\nD06/10/2021\nT-3.50\nPCoffee\n^\nD06/10/2021\nT-3.50\nPCoffee\n^\n"
+      "D06/11/2021\nT250.00\nPRefund\n^\nD06/12/2021\nT-80.00\nN1044\nPRent\n^\n";
+  const std::string s = statement("s.qif", qif);
+  const std::vector<std::string> args = {"--date-format", "%m/%d/%Y", "--debit-account", "E",
+                                         "MAINACCT.HOM",  s};
+  ASSERT_EQ(import(args).lastLine(), "added 4, matched 0, reported 0");
+  const std::string bytes = readWhole(dir.file("MAINACCT.HOM"));
+  EXPECT_EQ(import(args).lastLine(), "added 0, matched 4, reported 0");
+  EXPECT_EQ(readWhole(dir.file("MAINACCT.HOM")), bytes);
+  EXPECT_FALSE(dir.has("MAINACCT.IMP"));
+  const Loaded l = load();
+  EXPECT_EQ(l.reg.record(4), buildRecord("06-12", "1044", "RENT", "E", "*", "80.00"));
+  EXPECT_EQ(l.reg.lastCheckNumber, 1044.0f);
+}
+
+TEST_F(ImportProgramTest, OverlappingStatementsAddEachTransactionOnce) {
+  const Blocks b = blocksOf(sampleBytes("fake1.ofx"));
+  const std::string early = statement("early.ofx", b.with(b.between("20210612", "20210815")));
+  const std::string late = statement("late.ofx", b.with(b.between("20210720", "20210910")));
+  const std::string all = statement("all.ofx", b.with(b.transactions));
+  const Outcome first = import({"--debit-account", "A", "MAINACCT.HOM", early});
+  const Outcome second = import({"--debit-account", "A", "MAINACCT.HOM", late});
+  ASSERT_EQ(first.status, 0) << first.err;
+  ASSERT_EQ(second.status, 0) << second.err;
+  const int overlap = static_cast<int>(b.between("20210720", "20210815").size());
+  EXPECT_GT(overlap, 10);
+  EXPECT_EQ(second.lastLine(), "added " + std::to_string(b.between("20210816", "20210910").size()) +
+                                   ", matched " + std::to_string(overlap) + ", reported 0");
+  EXPECT_EQ(load().reg.count, 107);
+  // The whole statement afterwards finds every transaction there.
+  EXPECT_EQ(import({"--debit-account", "A", "MAINACCT.HOM", all}).lastLine(),
+            "added 0, matched 107, reported 0");
+  // And the register is the one a single import of it makes.
+  TempDir other;
+  std::ostringstream out, err;
+  writeWhole(other.file("all.ofx"), readWhole(dir.file(all)));
+  ASSERT_EQ(runImport({"--debit-account", "A", "MAINACCT.HOM", "all.ofx"}, out, err, other.path()),
+            0);
+  // Deposit numbers are given in the order of the imports.
+  Register once;
+  readDataFile(readWhole(other.file("MAINACCT.HOM")), once);
+  const Loaded twice = load();
+  const auto withoutDepositNumber = [](EntryRecord e) {
+    return recordAccount(e) == 'D' ? e.replace(5, 5, "#####") : e;
+  };
+  for (int i = 1; i <= 107; ++i) {
+    EXPECT_EQ(withoutDepositNumber(twice.reg.record(i)), withoutDepositNumber(once.record(i))) << i;
+  }
+  EXPECT_EQ(twice.reg.lastDepositNumber, once.lastDepositNumber);
+}
+
+// Banks reuse ids: the id, the date and the amount together say that a
+// transaction is already in.
+TEST_F(ImportProgramTest, ReusedIdsAndTwinTransactions) {
+  const Blocks b = blocksOf(sampleBytes("ofx-2.1.1-sect-16.5.3.2.ofx"));
+  const std::string head = b.head.substr(0, b.head.find("<BANKTRANLIST>") + 14);
+  const std::string tail =
+      "</BANKTRANLIST>\n<LEDGERBAL><BALAMT>1<DTASOF>20050831</LEDGERBAL></STMTRS></STMTTRNRS>"
+      "</BANKMSGSRSV1></OFX>\n";
+  const auto trn = [](const char* day, const char* amount, const char* id) {
+    return std::string("<STMTTRN><TRNTYPE>DEBIT</TRNTYPE><DTPOSTED>") + day +
+           "</DTPOSTED><TRNAMT>" + amount + "</TRNAMT><FITID>" + id +
+           "</FITID><NAME>Coffee</NAME></STMTTRN>\n";
+  };
+  // Two coffees of one day with one id; the same id again months later.
+  const std::string first = statement(
+      "1.ofx", head + trn("20050810", "-3.50", "7") + trn("20050810", "-3.50", "7") + tail);
+  const std::string later =
+      statement("2.ofx", head + trn("20050810", "-3.50", "7") + trn("20050810", "-3.50", "7") +
+                             trn("20050811", "-3.50", "8") + trn("20051110", "-3.50", "7") + tail);
+  EXPECT_EQ(import({"--debit-account", "A", "MAINACCT.HOM", first}).lastLine(),
+            "added 2, matched 0, reported 0");
+  // The coffee of the next day is another one, although an entry of its
+  // amount stands a day away: that entry is the first coffee's.
+  EXPECT_EQ(import({"--debit-account", "A", "MAINACCT.HOM", later}).lastLine(),
+            "added 2, matched 2, reported 0");
+  EXPECT_EQ(load().reg.count, 4);
+  EXPECT_EQ(import({"--debit-account", "A", "MAINACCT.HOM", later}).lastLine(),
+            "added 0, matched 4, reported 0");
+}
+
+TEST_F(ImportProgramTest, TypedEntriesAreMatchedAndCheckNumbersReported) {
+  // The statement: check 1044 of 2005-08-24 for -80.32 (FrogKick Scuba Gear).
+  const std::string s = statement("s.ofx", sampleBytes("ofx-2.1.1-sect-16.5.4.2.ofx"));
+  saveRegister({buildRecord("08-22", "1044", "SCUBA", "K", "*", "80.00")}, 1044);
+  const std::string before = readWhole(dir.file("MAINACCT.HOM"));
+  const Outcome reported = import({"MAINACCT.HOM", s});
+  ASSERT_EQ(reported.status, 0) << reported.err;
+  EXPECT_EQ(reported.lastLine(), "added 0, matched 0, reported 1");
+  EXPECT_NE(reported.out.find("reported: 2005-08-24 -80.32 FrogKick Scuba Gear: check 1044"),
+            std::string::npos)
+      << reported.out;
+  EXPECT_EQ(readWhole(dir.file("MAINACCT.HOM")), before);
+  EXPECT_FALSE(dir.has("MAINACCT.IMP"));
+
+  saveRegister({buildRecord("08-22", "1044", "SCUBA", "K", "*", "80.32")}, 1044);
+  const Outcome matched = import({"MAINACCT.HOM", s});
+  EXPECT_EQ(matched.lastLine(), "added 0, matched 1, reported 0");
+  EXPECT_NE(matched.out.find("matched:  2005-08-24 -80.32 FrogKick Scuba Gear = 08-22 1044 SCUBA"),
+            std::string::npos)
+      << matched.out;
+  // Matched with an id: recorded, so that it stays matched.
+  EXPECT_NE(readWhole(dir.file("MAINACCT.IMP")).find("2005-08-24\t-80.32\t1044\t219378\n"),
+            std::string::npos);
+}
+
+TEST_F(ImportProgramTest, CountersAndBackup) {
+  saveRegister({buildRecord("10-01", "", "OPENING", "$", "*", "500.00")}, 999, 7);
+  const std::string before = readWhole(dir.file("MAINACCT.HOM"));
+  const std::string qif =
+      "!Type:Bank\nD10/2/1996\nT20\nPGift\n^\nD10/3/1996\nT30\nNDEP\n^\n"
+      "D10/4/1996\nT-200.00\nN1000\n^\nD10/5/1996\nT-5\nN123456\n^\n";
+  const Outcome r = import({"--debit-account", "c", "--date-format", "%m/%d/%Y", "MAINACCT.HOM",
+                            statement("s.qif", qif)});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(readWhole(dir.file("MAINACCT.BAK")), before);
+  const Loaded l = load();
+  ASSERT_EQ(l.reg.count, 5);
+  EXPECT_EQ(l.reg.record(2), buildRecord("10-02", " 8", "GIFT", "D", "*", "20.00"));
+  EXPECT_EQ(l.reg.record(3), buildRecord("10-03", "DEP", "", "D", "*", "30.00"));
+  EXPECT_EQ(l.reg.record(4), buildRecord("10-04", "1000", "", "C", "*", "200.00"));
+  // A check number too long for the column leaves it blank.
+  EXPECT_EQ(l.reg.record(5), buildRecord("10-05", "", "", "C", "*", "5.00"));
+  EXPECT_EQ(l.reg.lastDepositNumber, 8.0f);
+  EXPECT_EQ(l.reg.lastCheckNumber, 1000.0f);
+  EXPECT_EQ(l.header.fileDate, "01-15-2005");
+}
+
+TEST_F(ImportProgramTest, MoreThan900EntriesWriteNothing) {
+  std::vector<EntryRecord> records(850, buildRecord("01-01", "", "OLD", "A", "*", "1.00"));
+  saveRegister(records);
+  const std::string before = readWhole(dir.file("MAINACCT.HOM"));
+  const Outcome r = import(
+      {"--debit-account", "A", "MAINACCT.HOM", statement("s.ofx", sampleBytes("fake1.ofx"))});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_NE(r.err.find("957 entries, more than the 900"), std::string::npos) << r.err;
+  EXPECT_EQ(readWhole(dir.file("MAINACCT.HOM")), before);
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"MAINACCT.HOM", "s.ofx"}));
+  // 900 exactly is taken.
+  records.resize(793);
+  saveRegister(records);
+  EXPECT_EQ(import({"--debit-account", "A", "MAINACCT.HOM", "s.ofx"}).status, 0);
+  EXPECT_EQ(load().reg.count, 900);
+}
+
+TEST_F(ImportProgramTest, TheBytesDoNotDependOnTheTimeZone) {
+  const std::string s = statement("s.ofx", sampleBytes("example-listing1.xml"));
+  std::vector<std::string> registers;
+  for (const char* zone : {"UTC", "Pacific/Kiritimati", "Pacific/Pago_Pago"}) {
+    testing::ScopedEnv tz("TZ", zone);
+    const std::string name = std::string(zone[0] == 'U' ? "UTC" : zone[8] == 'K' ? "KIRI" : "PAGO");
+    ASSERT_EQ(import({"--debit-account", "A", name + ".HOM", s}).status, 0);
+    registers.push_back(readWhole(dir.file(name + ".HOM")) + readWhole(dir.file(name + ".IMP")));
+  }
+  EXPECT_EQ(registers[1], registers[0]);
+  EXPECT_EQ(registers[2], registers[0]);
+  EXPECT_EQ(registers[0].substr(0, 10), "02-09-2009");
+}
+
+TEST_F(ImportProgramTest, ADryRunShowsTheSameAndWritesNothing) {
+  saveRegister({buildRecord("08-22", "", "SCUBA", "K", "*", "80.32")});
+  const std::string before = readWhole(dir.file("MAINACCT.HOM"));
+  const std::string s = statement("s.ofx", sampleBytes("ofx_spec160_stmtrs_example.sgml"));
+  const Outcome dry = import({"--dry-run", "--debit-account", "B", "MAINACCT.HOM", s});
+  ASSERT_EQ(dry.status, 0) << dry.err;
+  EXPECT_EQ(dry.lastLine(), "added 2, matched 0, reported 0 (dry run: nothing written)");
+  EXPECT_EQ(readWhole(dir.file("MAINACCT.HOM")), before);
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"MAINACCT.HOM", "s.ofx"}));
+  const Outcome real = import({"--debit-account", "B", "MAINACCT.HOM", s});
+  EXPECT_EQ(real.lastLine(), "added 2, matched 0, reported 0");
+  EXPECT_EQ(dry.out.substr(0, dry.out.rfind("added 2")),
+            real.out.substr(0, real.out.rfind("added 2")));
+  EXPECT_EQ(real.out.substr(0, real.out.find('\n')),
+            "added:    10-04 1000                           B* 200.00");
+}
+
+TEST_F(ImportProgramTest, ExitStatusAndOneLineOfReason) {
+  statement("card.ofx", sampleBytes("ofx-2.1.1-sect-16.5.3.2.ofx"));
+  statement("bank.ofx", sampleBytes("fake1.ofx"));
+  statement("both.qif", "!Type:Bank\nD01/02/2003\nT1\n^\n");
+  statement("big.qif", "!Type:Bank\nD01/13/2003\nT123456.78\nPLottery\n^\n");
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string says;
+  };
+  const std::vector<Case> cases = {
+      {{}, 2, "give the register and the statement"},
+      {{"MAINACCT.HOM"}, 2, "give the register and the statement"},
+      {{"--frobnicate", "MAINACCT.HOM", "bank.ofx"}, 2, "unknown option"},
+      {{"--format", "pdf", "MAINACCT.HOM", "bank.ofx"}, 2, "unknown format"},
+      {{"--date-format", "%d/%m", "MAINACCT.HOM", "both.qif"}, 2, "year, a month and a day"},
+      {{"--debit-account", "Z", "MAINACCT.HOM", "bank.ofx"}, 2, "names none"},
+      {{"--debit-account", "d", "MAINACCT.HOM", "bank.ofx"}, 2, "cannot be D"},
+      {{"mainacct.hom", "bank.ofx"}, 2, "not a name meridux can load"},
+      {{"ACCOUNTS9.HOM", "bank.ofx"}, 2, "not a name meridux can load"},
+      {{"MAINACCT.HOM", "missing.ofx"}, 1, "cannot read"},
+      {{"MAINACCT.HOM", "card.ofx"}, 1, "credit-card"},
+      {{"MAINACCT.HOM", "bank.ofx"}, 1, "is money out and has no account: give --debit-account"},
+      {{"MAINACCT.HOM", "both.qif"}, 1, "both.qif line 2: the date \"01/02/2003\""},
+      {{"MAINACCT.HOM", "big.qif"}, 1, "for 123456.78 (Lottery, line 2) is larger than"},
+      {{"--config", "NONE.CFG", "MAINACCT.HOM", "bank.ofx"}, 1, "cannot read NONE.CFG"},
+  };
+  for (const Case& c : cases) {
+    const Outcome r = import(c.args);
+    SCOPED_TRACE(r.err);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err.rfind("meridux-import: ", 0), 0u);
+    EXPECT_NE(r.err.find(c.says), std::string::npos);
+    // One line of reason; a usage error adds the hint.
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), c.status == 2 ? 2 : 1);
+  }
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"bank.ofx", "big.qif", "both.qif", "card.ofx"}));
+  EXPECT_EQ(import({"--help"}).status, 0);
+  EXPECT_EQ(import({"--version"}).out.rfind("meridux-import ", 0), 0u);
+}
+
+TEST_F(ImportProgramTest, MoneyOutTakesTheAccountByName) {
+  writeWhole(dir.file("MERIDUX.CFG"),
+             "\"Owner\"\r\n7\r\n1\r\n14\r\nHousehold\r\nGroceries\r\nCar\r\nDeposits\r\n"
+             "E\r\nF\r\nG\r\nH\r\nI\r\nJ\r\nK\r\nL\r\nM\r\nN\r\n");
+  const Outcome r = import({"--debit-account", "groceries", "MAINACCT.HOM",
+                            statement("s.ofx", sampleBytes("ofx_spec201_stmtrs_example.xml"))});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(recordAccount(load().reg.record(1)), 'B');
+}
+
+// The command itself, as a process: libofx's crash samples end it with
+// status 1, never with a signal.
+std::pair<int, std::string> runBinary(const std::vector<std::string>& args,
+                                      const std::string& tmpdir) {
+  std::vector<std::string> argv = {"/usr/bin/env", "TMPDIR=" + tmpdir, MERIDUX_IMPORT_BINARY};
+  argv.insert(argv.end(), args.begin(), args.end());
+  const testing::ToolRun run = testing::runTool(argv);
+  return {run.status, run.err};
+}
+
+TEST_F(ImportProgramTest, CrashSamplesEndTheCommandWithStatus1) {
+  TempDir tmp;
+  for (const std::string& name : kCrashSamples) {
+    SCOPED_TRACE(name);
+    statement(name, sampleBytes(name));
+    const auto [status, err] =
+        runBinary({"--debit-account", "A", dir.file("MAINACCT.HOM"), dir.file(name)}, tmp.path());
+    EXPECT_EQ(status, 1) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_FALSE(dir.has("MAINACCT.HOM"));
+  }
+  EXPECT_TRUE(tmp.names().empty());
+}
+
+// Ended while libofx reads a long statement, the command leaves no
+// temporary file behind.
+TEST_F(ImportProgramTest, NoTemporaryFileAfterSigterm) {
+  const Blocks b = blocksOf(sampleBytes("fake1.ofx"));
+  std::vector<std::string> many;
+  for (int copy = 0; copy < 200; ++copy) {
+    for (const std::string& t : b.transactions) {
+      many.push_back(t);
+      many.back().insert(many.back().find("<FITID>") + 7, std::to_string(copy) + "-");
+    }
+  }
+  const std::string s = dir.file(statement("long.ofx", b.with(many)));
+  TempDir tmp;
+  const std::string env = "TMPDIR=" + tmp.path();
+  std::vector<std::string> argv = {"/usr/bin/env",    env, MERIDUX_IMPORT_BINARY,    "-n",
+                                   "--debit-account", "A", dir.file("MAINACCT.HOM"), s};
+  std::vector<char*> args;
+  for (std::string& a : argv) {
+    args.push_back(a.data());
+  }
+  args.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  // Wait for libofx's copy of the statement in the private directory.
+  bool seen = false;
+  for (int i = 0; i < 2000 && !seen; ++i) {
+    for (const auto& d : std::filesystem::recursive_directory_iterator(tmp.path())) {
+      seen = seen || d.path().filename().string().rfind("libofxtmp", 0) == 0;
+    }
+    if (!seen) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  }
+  EXPECT_TRUE(seen) << "libofx's temporary file never appeared";
+  ::kill(pid, SIGTERM);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  EXPECT_TRUE(tmp.names().empty());
+  EXPECT_FALSE(dir.has("MAINACCT.HOM"));
+}
+
+}  // namespace
+}  // namespace meridux::importer

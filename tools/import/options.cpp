@@ -1,0 +1,80 @@
+#include "tools/import/options.h"
+
+#include "tools/companion/command_line.h"
+#include "books/date_format.h"
+#include "books/statement/read_statement.h"
+
+namespace meridux::importer {
+
+ParsedOptions parseOptions(const std::vector<std::string>& args) {
+  ParsedOptions p;
+  Options& o = p.options;
+  companion::ArgumentReader line(args);
+  while (line.nextOption()) {
+    if (line.isFlag("--dry-run", "-n")) {
+      o.dryRun = true;
+    } else if (const auto format = line.takeValue("--format")) {
+      o.format = statementFormatNamed(*format);
+      if (!o.format) {
+        line.fail("unknown format '" + *format + "' (ofx, qif or csv)");
+      }
+    } else if (const auto rules = line.takeValue("--rules")) {
+      o.rulesPath = *rules;
+    } else if (const auto dates = line.takeValue("--date-format")) {
+      o.dateFormat = *dates;
+      std::string formatError;
+      DateFormat::compile(o.dateFormat, formatError);
+      if (!formatError.empty()) {
+        line.fail(formatError);
+      }
+    } else if (const auto account = line.takeValue("--debit-account")) {
+      o.debitAccount = *account;
+      if (account->empty()) {
+        line.fail("--debit-account needs an account");
+      }
+    } else if (const auto config = line.takeValue("--config")) {
+      o.configPath = config;
+    } else {
+      line.failUnknown();
+    }
+  }
+  p.common = line.common();
+  if (p.common.answered()) {
+    return p;
+  }
+  const std::vector<std::string>& files = line.operands();
+  if (files.size() != 2) {
+    p.common.usageError = files.size() < 2 ? "give the register and the statement"
+                                           : "one register and one statement, not " +
+                                                 std::to_string(files.size()) + " files";
+    return p;
+  }
+  o.registerPath = files[0];
+  o.statementPath = files[1];
+  return p;
+}
+
+std::string usageText() {
+  return "Usage: meridux-import [--format ofx|qif|csv] [--rules FILE.rules]\n"
+         "                      [--date-format FMT] [--debit-account CODE]\n"
+         "                      [--config MERIDUX.CFG] [--dry-run] REGISTER.HOM STATEMENT\n"
+         "Adds a bank statement's transactions to a Meridux register, each once.\n"
+         "\n"
+         "  --format FORMAT      ofx (also QFX), qif or csv; guessed from the content\n"
+         "                       when not given\n"
+         "  --rules FILE         the CSV rules file, in hledger's convention\n"
+         "  --date-format FMT    how the QIF (or CSV) dates are written, in hledger's\n"
+         "                       syntax, such as %d/%m/%Y\n"
+         "  --debit-account CODE the account (A to N, or its name in MERIDUX.CFG) of\n"
+         "                       money out that the rules give none\n"
+         "  --config FILE        the account names; by default MERIDUX.CFG in the\n"
+         "                       current directory when there is one\n"
+         "  -n, --dry-run        show what would be added and matched; write nothing\n"
+         "  -h, --help           show this help\n"
+         "      --version        show the version\n"
+         "\n"
+         "The register must not be open in meridux meanwhile. Exit status: 0 done,\n"
+         "1 bad input (nothing written), 2 a usage error.\n";
+}
+
+}  // namespace meridux::importer

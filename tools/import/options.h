@@ -1,0 +1,34 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tools/companion/command_line.h"
+#include "books/statement/statement.h"
+
+namespace meridux::importer {
+
+struct Options {
+  std::optional<statement::Format> format;  // guessed when not given
+  std::string rulesPath;
+  std::string dateFormat;
+  std::string debitAccount;  // a letter A-N or an account name; empty when not given
+  std::optional<std::string> configPath;
+  bool dryRun = false;
+  std::string registerPath;
+  std::string statementPath;
+};
+
+// The command line without the program name; a usage error is reported with
+// the hint to try --help.
+using ParsedOptions = companion::ParsedCommandLine<Options>;
+
+ParsedOptions parseOptions(const std::vector<std::string>& args);
+
+inline constexpr std::string_view kProgramName = "meridux-import";
+
+std::string usageText();
+
+}  // namespace meridux::importer

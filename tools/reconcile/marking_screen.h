@@ -1,0 +1,33 @@
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "console/console.h"
+#include "datafile/clearing_marks.h"
+#include "books/decimal.h"
+#include "register/register.h"
+
+namespace meridux::reconcile {
+
+using meridux::Mark;
+using meridux::MarksOnRegister;
+
+// How the screen was left.
+enum class ScreenEnd {
+  Finished,   // F at a difference of 0.00: the cleared entries are reconciled
+  Kept,       // ESC, keeping the marks
+  Discarded,  // ESC, leaving the marks as they were
+};
+
+// The entries with their marks on the 80x25 screen: SPACE marks or unmarks
+// the entry under the cursor, the bottom lines show the cleared balance, the
+// statement balance and the difference as they change, F finishes (only at a
+// difference of 0.00) and ESC leaves, asking whether to keep the marks. The
+// statement balance is asked for first when none is known.
+ScreenEnd runMarkingScreen(Console& console,
+                           const Register& reg,
+                           std::vector<Mark>& marks,
+                           std::optional<exporter::Decimal>& statement);
+
+}  // namespace meridux::reconcile

@@ -1,0 +1,292 @@
+#include "tools/reconcile/reconcile_program.h"
+
+#include <memory>
+
+#include "tools/companion/command_line.h"
+#include "tools/companion/input_file.h"
+#include "books/message_text.h"
+#include "tools/companion/output_file.h"
+#include "console/error_code.h"
+#include "datafile/data_file.h"
+#include "datafile/posix_disk.h"
+#include "tools/export/money_text.h"
+#include "books/statement/read_statement.h"
+#include "books/statement/statement_error.h"
+#include "tools/reconcile/figures.h"
+#include "tools/reconcile/options.h"
+#include "tools/reconcile/statement_marks.h"
+#include "register/entry_record.h"
+
+namespace meridux::reconcile {
+
+namespace {
+
+using companion::Failure;
+using companion::inDirectory;
+using companion::printable;
+using exporter::Decimal;
+
+// The register and its marks as they stand on the disk.
+struct Loaded {
+  std::unique_ptr<Register> reg = std::make_unique<Register>();
+  std::string marksPath;
+  std::string marksBefore;  // the marks file's bytes, empty when there is none
+  MarksOnRegister marks;
+};
+
+Loaded load(const Options& o, Disk& disk) {
+  Loaded l;
+  companion::loadRegister(disk, o.registerPath, *l.reg);
+  l.marksPath = marksPathFor(o.registerPath);
+  l.marksBefore =
+      companion::readIfPresent(disk, l.marksPath, kMarksFileMaxBytes).value_or(std::string());
+  try {
+    l.marks = placeMarks(parseMarks(l.marksBefore), *l.reg);
+  } catch (const MarksFileError& e) {
+    throw Failure{kExitBadInput,
+                  printable(l.marksPath) + ":" + std::to_string(e.line) + ": " + e.reason};
+  }
+  return l;
+}
+
+std::optional<Decimal> typedBalance(const std::string& text) {
+  std::string plain;
+  for (char c : text) {
+    if (c != ',' && c != '$') {
+      plain += c;
+    }
+  }
+  Decimal value;
+  if (!Decimal::parse(plain, value)) {
+    throw Failure{kExitUsage, "--balance needs an amount such as 1234.56, not '" + text + "'"};
+  }
+  return value;
+}
+
+std::string itemNumber(const EntryRecord& record) {
+  std::string item = record.size() >= 10 ? record.substr(5, 5) : std::string();
+  item.erase(0, item.find_first_not_of(' '));
+  item.erase(item.find_last_not_of(' ') + 1);
+  return item;
+}
+
+// The entry an ITEM names: "@N" the N-th entry, otherwise the one entry with
+// that item number.
+int entryNamed(const std::string& item, const Register& reg) {
+  if (item.size() > 1 && item[0] == '@') {
+    const std::string digits = item.substr(1);
+    if (digits.find_first_not_of("0123456789") == std::string::npos && digits.size() < 5) {
+      const int n = std::stoi(digits);
+      if (n >= 1 && n <= reg.count) {
+        return n;
+      }
+    }
+    throw Failure{kExitBadInput, "the register has no entry " + printable(item) + " (it holds " +
+                                     std::to_string(reg.count) + ")"};
+  }
+  const std::string wanted = upperCase(item);
+  std::vector<int> found;
+  for (int i = 1; i <= reg.count; ++i) {
+    if (!wanted.empty() && itemNumber(reg.record(i)) == wanted) {
+      found.push_back(i);
+    }
+  }
+  if (found.size() == 1) {
+    return found.front();
+  }
+  if (found.empty()) {
+    throw Failure{kExitBadInput, "no entry has the item number " + printable(item)};
+  }
+  throw Failure{kExitBadInput, "the item number " + printable(item) + " is on " +
+                                   std::to_string(found.size()) + " entries; name one as @" +
+                                   std::to_string(found.front())};
+}
+
+void markItems(const Options& o, const Register& reg, std::vector<Mark>& marks) {
+  for (const std::string& item : o.clear) {
+    const int i = entryNamed(item, reg);
+    if (!markable(reg.record(i))) {
+      throw Failure{kExitBadInput,
+                    "entry @" + std::to_string(i) + " holds a line end and cannot be marked"};
+    }
+    Mark& m = marks[static_cast<std::size_t>(i - 1)];
+    m = m == Mark::Reconciled ? m : Mark::Cleared;
+  }
+  for (const std::string& item : o.unclear) {
+    const int i = entryNamed(item, reg);
+    Mark& m = marks[static_cast<std::size_t>(i - 1)];
+    if (m == Mark::Reconciled && !o.confirmed) {
+      throw Failure{kExitBadInput,
+                    "entry " + printable(item) + " is reconciled; add --yes to take its mark off"};
+    }
+    m = Mark::None;
+  }
+}
+
+std::string entryLine(const Register& reg, int i) {
+  const EntryRecord& r = reg.record(i);
+  return "  @" + std::to_string(i) + "\t" + printable(r);
+}
+
+bool balanced(const Figures& f) {
+  return f.difference && exporter::centsText(*f.difference) == "0.00";
+}
+
+void writeFigures(const Options& o, const Loaded& l, const Figures& f, std::ostream& out) {
+  using exporter::centsText;
+  const Register& reg = *l.reg;
+  out << "register: " << printable(o.registerPath) << ", " << reg.count << " entries, "
+      << f.clearedCount << " cleared, of which " << f.reconciledCount << " reconciled\n";
+  out << "cleared balance: " << centsText(f.cleared) << "\n";
+  if (f.statement) {
+    out << "statement balance: " << centsText(*f.statement) << "\n";
+    out << "difference: " << centsText(*f.difference) << "\n";
+  } else {
+    out << "statement balance: not given (--balance or --statement)\n";
+  }
+  out << "outstanding entries" << (o.through ? " through " + *o.through : std::string()) << ": "
+      << f.outstanding.size() << "\n";
+  for (int i : f.outstanding) {
+    out << entryLine(reg, i) << "\n";
+  }
+  out << "outstanding debits: " << centsText(f.outstandingDebits) << "\n";
+  out << "outstanding deposits: " << centsText(f.outstandingDeposits) << "\n";
+  out << "register balance: " << centsText(f.registerBalance) << "\n";
+  if (const std::optional<Decimal> check = f.statementLessOutstanding()) {
+    out << "statement balance less outstanding debits plus outstanding deposits: "
+        << centsText(*check) << (*check == f.registerBalance ? " (agrees)" : " (differs)") << "\n";
+  }
+  if (!f.unreadable.empty()) {
+    out << "entries left out, their amount beyond what the program reads: " << f.unreadable.size()
+        << "\n";
+    for (int i : f.unreadable) {
+      out << entryLine(reg, i) << "\n";
+    }
+  }
+  if (!l.marks.orphaned.empty()) {
+    out << "marks of entries that were changed"
+        << (o.prune ? ", removed" : " (--prune removes them)") << ": " << l.marks.orphaned.size()
+        << "\n";
+    for (const MarkLine& m : l.marks.orphaned) {
+      out << "  " << static_cast<char>(m.mark) << " " << printable(m.record) << "\n";
+    }
+  }
+}
+
+void saveMarks(Loaded& l, Disk& disk) {
+  const std::string bytes = marksFileBytes(l.marks, *l.reg);
+  if (bytes == l.marksBefore) {
+    return;
+  }
+  companion::replaceOrFail(disk, l.marksPath, bytes);
+}
+
+StatementMarks readAndClear(const Options& o,
+                            const Environment& env,
+                            const Register& reg,
+                            std::vector<Mark>& marks) {
+  importer::ReadOptions read;
+  if (o.format) {
+    read.format = importer::statementFormatNamed(*o.format);
+  }
+  read.rulesPath = o.rulesPath ? inDirectory(env.workingDirectory, *o.rulesPath) : "";
+  read.dateFormat = o.dateFormat.value_or("");
+  const std::string name = printable(*o.statementPath);
+  try {
+    return clearFromStatement(
+        importer::readStatement(inDirectory(env.workingDirectory, *o.statementPath), read), reg,
+        marks);
+  } catch (const statement::StatementError& e) {
+    throw Failure{kExitBadInput, e.messageFor(name)};
+  } catch (const ErrorCondition& e) {
+    throw Failure{kExitBadInput, name + ": " + companion::reasonText(e)};
+  } catch (const std::runtime_error& e) {
+    throw Failure{kExitBadInput, name + ": " + e.what()};
+  }
+}
+
+void writeTransactions(std::string_view heading,
+                       const std::vector<statement::Transaction>& list,
+                       std::ostream& out) {
+  out << heading << ": " << list.size() << "\n";
+  for (const statement::Transaction& t : list) {
+    out << "  " << t.date << "  " << t.amount;
+    if (!t.checkNumber.empty()) {
+      out << "  check " << printable(t.checkNumber);
+    }
+    out << "  " << printable(t.payee) << "\n";
+  }
+}
+
+void writeStatementMarks(const StatementMarks& m, const Register& reg, std::ostream& out) {
+  out << "entries the statement cleared: " << m.cleared.size() << "\n";
+  for (int i : m.cleared) {
+    out << entryLine(reg, i) << "\n";
+  }
+  writeTransactions("statement transactions missing from the register", m.missing, out);
+  if (!m.otherAmount.empty()) {
+    writeTransactions("checks in the register for another amount", m.otherAmount, out);
+  }
+}
+
+int reconcile(const Options& o, std::ostream& out, std::ostream& err, const Environment& env) {
+  PosixDisk disk(env.workingDirectory);
+  Loaded l = load(o, disk);
+  std::vector<Mark>& marks = l.marks.entries;
+  std::optional<Decimal> statement;
+  if (o.balance) {
+    statement = typedBalance(*o.balance);
+  }
+  std::optional<StatementMarks> fromStatement;
+  if (o.statementPath) {
+    fromStatement = readAndClear(o, env, *l.reg, marks);
+    statement = fromStatement->balance;
+  }
+  markItems(o, *l.reg, marks);
+  const bool interactive = o.interactive || (env.onTerminal && !o.asksForAction());
+  if (interactive) {
+    if (!env.marking) {
+      throw Failure{kExitUsage, "--interactive needs a terminal"};
+    }
+    std::vector<Mark> edited = marks;
+    if (env.marking(*l.reg, edited, statement)) {
+      marks = std::move(edited);
+    }
+  }
+  const std::optional<double> through =
+      o.through ? std::optional<double>(dateSortKey(*o.through)) : std::nullopt;
+  Figures f = workOut(*l.reg, marks, statement, through);
+  int status = f.statement ? (balanced(f) ? kExitBalanced : kExitNotBalanced) : kExitBalanced;
+  if (o.finish) {
+    if (balanced(f)) {
+      for (Mark& m : marks) {
+        m = m == Mark::Cleared ? Mark::Reconciled : m;
+      }
+      f = workOut(*l.reg, marks, statement, through);
+    } else {
+      err << kProgramName << ": not finished: the difference must be 0.00\n";
+      status = kExitNotBalanced;
+    }
+  }
+  writeFigures(o, l, f, out);
+  if (fromStatement) {
+    writeStatementMarks(*fromStatement, *l.reg, out);
+  }
+  if (o.prune) {
+    l.marks.orphaned.clear();
+  }
+  saveMarks(l, disk);
+  return status;
+}
+
+}  // namespace
+
+int runReconcile(const std::vector<std::string>& args,
+                 std::ostream& out,
+                 std::ostream& err,
+                 const Environment& env) {
+  return companion::runCommand(kProgramName, usageText(), parseOptions(args), out, err,
+                               [&](const Options& o) { return reconcile(o, out, err, env); });
+}
+
+}  // namespace meridux::reconcile

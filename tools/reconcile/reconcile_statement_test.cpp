@@ -1,0 +1,146 @@
+// Reconciling against real statements: the OFX standard's own example
+// and the larger sample statements shipped with libofx.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "tools/export/money_text.h"
+#include "tools/import/import_program.h"
+#include "books/statement/testing/statement_files.h"
+#include "tools/reconcile/reconcile_program.h"
+#include "tools/reconcile/testing/october_register.h"
+#include "tests/support/program_harness.h"
+
+namespace meridux::reconcile {
+namespace {
+
+using exporter::Decimal;
+using importer::testing::kSampleDir;
+using importer::testing::sampleBytes;
+using meridux::testing::TempDirectory;
+
+struct Outcome {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+Outcome reconcileIn(const TempDirectory& dir, const std::vector<std::string>& args) {
+  std::ostringstream out;
+  std::ostringstream err;
+  Environment env;
+  env.workingDirectory = dir.path().string();
+  const int status = runReconcile(args, out, err, env);
+  return {status, out.str(), err.str()};
+}
+
+std::string lineStarting(const std::string& text, std::string_view start) {
+  const auto at = ("\n" + text).find("\n" + std::string(start));
+  if (at == std::string::npos) {
+    return "";
+  }
+  return text.substr(at, text.find('\n', at) - at);
+}
+
+// The statement's transactions added up and its ledger balance, read from
+// the file's own text.
+struct StatementSums {
+  Decimal transactions;
+  Decimal ledger;
+  int count = 0;
+};
+
+StatementSums sumsOf(const std::string& ofx) {
+  StatementSums s;
+  const std::regex amount("<TRNAMT>\\s*([-+]?[0-9.]+)");
+  for (auto it = std::sregex_iterator(ofx.begin(), ofx.end(), amount); it != std::sregex_iterator();
+       ++it) {
+    Decimal d;
+    EXPECT_TRUE(Decimal::parse((*it)[1].str(), d));
+    s.transactions += d;
+    ++s.count;
+  }
+  std::smatch ledger;
+  EXPECT_TRUE(
+      std::regex_search(ofx, ledger, std::regex("<LEDGERBAL>\\s*<BALAMT>\\s*([-+]?[0-9.]+)")));
+  EXPECT_TRUE(Decimal::parse(ledger[1].str(), s.ledger));
+  return s;
+}
+
+TEST(ReconcileStatementTest, TheOfxStandardsExampleBalancesAndOneCentOffDoesNot) {
+  TempDirectory dir;
+  dir.write("OCT.HOM", testing::octoberRegister());
+  const std::string statement = kSampleDir + "/ofx_spec160_stmtrs_example.sgml";
+  const Outcome balanced = reconcileIn(dir, {"OCT.HOM", "--statement", statement});
+  EXPECT_EQ(balanced.status, kExitBalanced) << balanced.err;
+  EXPECT_EQ(lineStarting(balanced.out, "statement balance:"), "statement balance: 200.29");
+  EXPECT_EQ(lineStarting(balanced.out, "difference:"), "difference: 0.00");
+  EXPECT_EQ(lineStarting(balanced.out, "entries the statement cleared:"),
+            "entries the statement cleared: 2");
+  EXPECT_EQ(lineStarting(balanced.out, "statement transactions missing"),
+            "statement transactions missing from the register: 0");
+
+  // Named as a QFX file's format, it reads the same.
+  const Outcome qfx = reconcileIn(dir, {"OCT.HOM", "--statement", statement, "--format", "qfx"});
+  EXPECT_EQ(qfx.status, kExitBalanced) << qfx.err;
+
+  const Outcome off = reconcileIn(dir, {"OCT.HOM", "--balance", "200.30"});
+  EXPECT_EQ(off.status, kExitNotBalanced);
+  EXPECT_EQ(lineStarting(off.out, "difference:"), "difference: 0.01");
+}
+
+TEST(ReconcileStatementTest, AStatementThatDoesNotAddUpShowsTheExactDifference) {
+  TempDirectory dir;
+  const std::string ofx = sampleBytes("fake1.ofx");
+  ASSERT_FALSE(ofx.empty());
+  dir.write("fake1.ofx", ofx);
+  std::ostringstream out;
+  std::ostringstream err;
+  ASSERT_EQ(importer::runImport({"--debit-account", "M", "FAKE.HOM", "fake1.ofx"}, out, err,
+                                dir.path().string()),
+            0)
+      << err.str();
+  const StatementSums sums = sumsOf(ofx);
+  ASSERT_GT(sums.count, 100);
+
+  // Every entry the import made is cleared; the register starts from nothing,
+  // so the difference is the ledger balance less the transactions' sum.
+  const Outcome o = reconcileIn(dir, {"FAKE.HOM", "--statement", "fake1.ofx"});
+  EXPECT_EQ(o.status, kExitNotBalanced) << o.err;
+  EXPECT_EQ(lineStarting(o.out, "entries the statement cleared:"),
+            "entries the statement cleared: " + std::to_string(sums.count));
+  EXPECT_EQ(lineStarting(o.out, "outstanding entries:"), "outstanding entries: 0");
+  EXPECT_EQ(lineStarting(o.out, "difference:"),
+            "difference: " + exporter::centsText(sums.ledger - sums.transactions));
+
+  // With the opening balance that the statement implies, the month balances
+  // to 0.00 and can be finished.
+  const std::string register_ = dir.read("FAKE.HOM");
+  const std::string opening =
+      "01-01      OPENING BALANCE           $* " + (sums.ledger - sums.transactions).toString(2);
+  std::istringstream lines(register_);
+  std::vector<std::string> rows;
+  for (std::string line; std::getline(lines, line);) {
+    rows.push_back(line);
+  }
+  ASSERT_GE(rows.size(), 5u);
+  std::string withOpening;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    withOpening += (i == 4 ? " " + std::to_string(sums.count + 1) + " \r" : rows[i]) + "\n";
+    if (i == 4) {
+      withOpening += opening + "\r\n";
+    }
+  }
+  dir.write("FAKE.HOM", withOpening);
+  const Outcome finished = reconcileIn(dir, {"FAKE.HOM", "--statement", "fake1.ofx", "--finish"});
+  EXPECT_EQ(finished.status, kExitBalanced) << finished.err << finished.out;
+  EXPECT_EQ(lineStarting(finished.out, "difference:"), "difference: 0.00");
+  const std::string marks = dir.read("FAKE.CLR");
+  EXPECT_EQ(std::count(marks.begin(), marks.end(), '\n'), sums.count);
+  EXPECT_EQ(marks.find("c "), std::string::npos);
+}
+
+}  // namespace
+}  // namespace meridux::reconcile

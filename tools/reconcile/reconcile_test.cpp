@@ -1,0 +1,259 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "console/testing/console_harness.h"
+#include "datafile/clearing_marks.h"
+#include "tools/reconcile/marking_screen.h"
+#include "tools/reconcile/reconcile_program.h"
+#include "tools/reconcile/testing/october_register.h"
+#include "tests/support/program_harness.h"
+
+namespace meridux::reconcile {
+namespace {
+
+using meridux::testing::ConsoleHarness;
+using meridux::testing::KeysExhausted;
+using meridux::testing::TempDirectory;
+
+using testing::kAtm;
+using testing::kCheck;
+using testing::kGrocer;
+using testing::kOpening;
+using testing::registerFile;
+
+struct Outcome {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+class ReconcileTest : public ::testing::Test {
+ protected:
+  void SetUp() override { dir.write("OCT.HOM", registerFile({kOpening, kCheck, kAtm, kGrocer})); }
+
+  Outcome run(const std::vector<std::string>& args) {
+    std::ostringstream out;
+    std::ostringstream err;
+    Environment env;
+    env.workingDirectory = dir.path().string();
+    env.onTerminal = onTerminal;
+    env.marking = marking;
+    const int status = runReconcile(args, out, err, env);
+    return {status, out.str(), err.str()};
+  }
+
+  bool has(const Outcome& o, std::string_view line) {
+    return ("\n" + o.out).find("\n" + std::string(line) + "\n") != std::string::npos;
+  }
+
+  TempDirectory dir;
+  bool onTerminal = false;
+  InteractiveMarking marking;
+};
+
+TEST_F(ReconcileTest, ClearedEntriesMeetTheStatementBalance) {
+  const Outcome o = run({"OCT.HOM", "--clear", "1000", "@3", "--balance", "200.29"});
+  EXPECT_EQ(o.status, kExitBalanced) << o.err;
+  EXPECT_TRUE(has(o, "cleared balance: 200.29")) << o.out;
+  EXPECT_TRUE(has(o, "difference: 0.00")) << o.out;
+  EXPECT_TRUE(has(o, "outstanding entries: 1"));
+  EXPECT_TRUE(has(o, "outstanding debits: 42.00"));
+  EXPECT_TRUE(has(o, "register balance: 158.29"));
+  EXPECT_TRUE(has(o,
+                  "statement balance less outstanding debits plus outstanding deposits: "
+                  "158.29 (agrees)"));
+  EXPECT_EQ(dir.read("OCT.CLR"), "c " + std::string(kCheck) + "\nc " + std::string(kAtm) + "\n");
+}
+
+TEST_F(ReconcileTest, OneCentOffIsADifferenceOfOneCentAndStatusThree) {
+  ASSERT_EQ(run({"OCT.HOM", "--clear", "1000", "@3"}).status, kExitBalanced);
+  const Outcome o = run({"OCT.HOM", "--balance", "200.30"});
+  EXPECT_EQ(o.status, kExitNotBalanced);
+  EXPECT_TRUE(has(o, "difference: 0.01")) << o.out;
+  EXPECT_TRUE(has(o,
+                  "statement balance less outstanding debits plus outstanding deposits: "
+                  "158.30 (differs)"));
+  // --balance alone marks nothing.
+  EXPECT_EQ(dir.read("OCT.CLR"), "c " + std::string(kCheck) + "\nc " + std::string(kAtm) + "\n");
+}
+
+TEST_F(ReconcileTest, FinishReconcilesOnlyAtZeroAndReconciledMarksNeedConfirming) {
+  run({"OCT.HOM", "--clear", "1000"});
+  const Outcome refused = run({"OCT.HOM", "--balance", "200.29", "--finish"});
+  EXPECT_EQ(refused.status, kExitNotBalanced);
+  EXPECT_NE(refused.err.find("not finished"), std::string::npos);
+  EXPECT_EQ(dir.read("OCT.CLR"), "c " + std::string(kCheck) + "\n");
+
+  const Outcome finished = run({"OCT.HOM", "--clear", "@3", "--balance", "200.29", "--finish"});
+  EXPECT_EQ(finished.status, kExitBalanced) << finished.err;
+  EXPECT_EQ(dir.read("OCT.CLR"), "R " + std::string(kCheck) + "\nR " + std::string(kAtm) + "\n");
+
+  const Outcome kept = run({"OCT.HOM", "--unclear", "1000"});
+  EXPECT_EQ(kept.status, kExitBadInput);
+  EXPECT_EQ(kept.err,
+            "meridux-reconcile: entry 1000 is reconciled; add --yes to take its mark off\n");
+  EXPECT_EQ(run({"OCT.HOM", "--unclear", "1000", "--yes"}).status, kExitBalanced);
+  EXPECT_EQ(dir.read("OCT.CLR"), "R " + std::string(kAtm) + "\n");
+}
+
+TEST_F(ReconcileTest, MarksFollowTheirEntriesThroughASortAndAChangeOrphansThem) {
+  run({"OCT.HOM", "--clear", "1000", "1001"});
+  // The register sorted otherwise and the check's amount corrected, as the
+  // program's change screen would leave it.
+  const std::string changed = "10-04 1000 CHECK                     F* 210.00";
+  dir.write("OCT.HOM", registerFile({kGrocer, kAtm, kOpening, changed}));
+  const Outcome o = run({"OCT.HOM", "--through", "10-22"});
+  EXPECT_EQ(o.status, kExitBalanced);
+  EXPECT_TRUE(has(o, "register: OCT.HOM, 4 entries, 1 cleared, of which 0 reconciled")) << o.out;
+  EXPECT_TRUE(has(o, "marks of entries that were changed (--prune removes them): 1"));
+  EXPECT_TRUE(has(o, "  c " + std::string(kCheck)));
+  // Outstanding through 10-22: the ATM entry; the changed check (10-04) too.
+  EXPECT_TRUE(has(o, "outstanding entries through 10-22: 2")) << o.out;
+  // The grocer's mark is written where the entry now stands; the orphan is kept.
+  EXPECT_EQ(dir.read("OCT.CLR"), "c " + std::string(kGrocer) + "\nc " + std::string(kCheck) + "\n");
+  run({"OCT.HOM", "--prune"});
+  EXPECT_EQ(dir.read("OCT.CLR"), "c " + std::string(kGrocer) + "\n");
+}
+
+TEST(MarksTest, IdenticalRecordsTakeTheirMarksInOrder) {
+  Register reg;
+  const std::string same = "11-01      TRANSFER                  M* 50.00";
+  reg.setRecord(1, same);
+  reg.setRecord(2, "11-02      OTHER                     M* 1.00");
+  reg.setRecord(3, same);
+  reg.setRecord(4, same);
+  reg.count = 4;
+  const MarksOnRegister placed = placeMarks(parseMarks("R " + same + "\nc " + same + "\n"), reg);
+  EXPECT_EQ(placed.entries,
+            (std::vector<Mark>{Mark::Reconciled, Mark::None, Mark::Cleared, Mark::None}));
+  EXPECT_TRUE(placed.orphaned.empty());
+  try {
+    parseMarks("c ok\nx bad\n");
+    ADD_FAILURE() << "a bad line was read";
+  } catch (const MarksFileError& e) {
+    EXPECT_EQ(e.line, 2);
+  }
+  EXPECT_EQ(marksPathFor("dir.v2/MAINACCT.HOM"), "dir.v2/MAINACCT.CLR");
+  EXPECT_EQ(marksPathFor("dir.v2/NOEXT"), "dir.v2/NOEXT.CLR");
+}
+
+TEST_F(ReconcileTest, UsageAndInputErrors) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* firstLine;
+  };
+  const Case cases[] = {
+      {{}, kExitUsage, "meridux-reconcile: no register file given"},
+      {{"OCT.HOM", "--balance", "1", "--statement", "S.OFX"},
+       kExitUsage,
+       "meridux-reconcile: give --statement or --balance, not both"},
+      {{"OCT.HOM", "--through", "10/22"},
+       kExitUsage,
+       "meridux-reconcile: --through needs a date MM-DD, not '10/22'"},
+      {{"OCT.HOM", "--balance", "lots"},
+       kExitUsage,
+       "meridux-reconcile: --balance needs an amount such as 1234.56, not 'lots'"},
+      {{"NONE.HOM"}, kExitBadInput, "meridux-reconcile: cannot load NONE.HOM: File not found"},
+      {{"OCT.HOM", "--clear", "999"},
+       kExitBadInput,
+       "meridux-reconcile: no entry has the item number 999"},
+      {{"OCT.HOM", "--clear", "@9"},
+       kExitBadInput,
+       "meridux-reconcile: the register has no entry @9 (it holds 4)"},
+  };
+  for (const Case& c : cases) {
+    const Outcome o = run(c.args);
+    EXPECT_EQ(o.status, c.status) << c.firstLine;
+    EXPECT_EQ(o.err.substr(0, o.err.find('\n')), c.firstLine);
+  }
+  EXPECT_FALSE(dir.exists("OCT.CLR"));
+}
+
+// The marking screen, headless: keys in, the screen's rows out.
+struct ScreenRun {
+  ConsoleHarness io;
+  Register reg;
+  std::vector<Mark> marks;
+  std::optional<exporter::Decimal> statement;
+  ScreenEnd end = ScreenEnd::Kept;
+  bool exhausted = false;
+
+  ScreenRun(std::string_view keys, std::optional<std::string> balance) {
+    const std::string_view records[] = {kOpening, kCheck, kAtm, kGrocer};
+    for (int i = 0; i < 4; ++i) {
+      reg.setRecord(i + 1, std::string(records[i]));
+    }
+    reg.count = 4;
+    marks.assign(4, Mark::None);
+    if (balance) {
+      exporter::Decimal d;
+      exporter::Decimal::parse(*balance, d);
+      statement = d;
+    }
+    io.keys.type(keys);
+    try {
+      end = runMarkingScreen(io.console, reg, marks, statement);
+    } catch (const KeysExhausted&) {
+      exhausted = true;
+    }
+  }
+};
+
+TEST(MarkingScreenTest, SpaceMarksTheEntryUnderTheCursorAndTheDifferenceFollows) {
+  ScreenRun s("{Down} {Down} ", "200.29");
+  EXPECT_TRUE(s.exhausted);
+  EXPECT_EQ(s.marks, (std::vector<Mark>{Mark::None, Mark::Cleared, Mark::Cleared, Mark::None}));
+  EXPECT_EQ(s.io.line(23), " Cleared 200.29   Statement 200.29   Difference 0.00");
+  EXPECT_EQ(s.io.line(4), " c  10-04 1000 CHECK                     F*       200.00");
+  EXPECT_EQ(s.io.line(3), " =  10-01      OPENING BALANCE           $*       700.29");
+  // The entry under the cursor stands out in black on white.
+  EXPECT_EQ(s.io.backgroundAt(5, 5), 7);
+  EXPECT_EQ(s.io.backgroundAt(4, 5), 0);
+}
+
+TEST(MarkingScreenTest, FinishIsRefusedUntilTheDifferenceIsZero) {
+  ScreenRun refused("{Down} f", "200.29");
+  EXPECT_TRUE(refused.exhausted);
+  EXPECT_EQ(refused.io.line(23), " Cleared 500.29   Statement 200.29   Difference -300.00");
+  EXPECT_EQ(refused.io.line(24), " The difference must be 0.00 to finish.");
+
+  ScreenRun finished("{Down} {Down} F", "200.29");
+  EXPECT_EQ(finished.end, ScreenEnd::Finished);
+  EXPECT_EQ(finished.marks,
+            (std::vector<Mark>{Mark::None, Mark::Reconciled, Mark::Reconciled, Mark::None}));
+}
+
+TEST(MarkingScreenTest, EscapeAsksWhetherToKeepAndTheBalanceIsAskedWhenUnknown) {
+  ScreenRun kept("200.29{Enter}{Down} {Esc}y", std::nullopt);
+  EXPECT_EQ(kept.end, ScreenEnd::Kept);
+  ASSERT_TRUE(kept.statement);
+  EXPECT_EQ(kept.statement->toString(2), "200.29");
+  ScreenRun dropped("{Down} {Esc}n", "1");
+  EXPECT_EQ(dropped.end, ScreenEnd::Discarded);
+}
+
+TEST_F(ReconcileTest, TheScreenIsTheDefaultOnATerminalAndKeepsWhatItReturns) {
+  onTerminal = true;
+  int shown = 0;
+  marking = [&](const Register& reg, std::vector<Mark>& marks,
+                std::optional<exporter::Decimal>& statement) {
+    ++shown;
+    EXPECT_EQ(reg.count, 4);
+    marks[1] = Mark::Cleared;
+    marks[2] = Mark::Cleared;
+    exporter::Decimal::parse("200.29", statement.emplace());
+    return true;
+  };
+  const Outcome o = run({"OCT.HOM"});
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(o.status, kExitBalanced);
+  EXPECT_EQ(dir.read("OCT.CLR"), "c " + std::string(kCheck) + "\nc " + std::string(kAtm) + "\n");
+  // Any other action given means no screen.
+  run({"OCT.HOM", "--balance", "200.29"});
+  EXPECT_EQ(shown, 1);
+}
+
+}  // namespace
+}  // namespace meridux::reconcile

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "datafile/clearing_marks.h"
+#include "books/decimal.h"
+#include "books/statement/statement.h"
+#include "register/register.h"
+
+namespace meridux::reconcile {
+
+// What a statement did to the marks: the entries its transactions matched
+// are cleared; the transactions that match no entry are missing from the
+// register, and those whose check number is there for another amount are
+// reported apart.
+struct StatementMarks {
+  std::optional<exporter::Decimal> balance;  // the statement's ending balance
+  std::vector<int> cleared;                  // entries newly cleared
+  std::vector<statement::Transaction> missing;
+  std::vector<statement::Transaction> otherAmount;
+};
+
+// Matches by the import's rules (the same check number and amount; without
+// one, the same direction and amount within 3 days). Entries marked already
+// are not matched again.
+StatementMarks clearFromStatement(const statement::Statement& s,
+                                  const Register& reg,
+                                  std::vector<Mark>& marks);
+
+}  // namespace meridux::reconcile

@@ -1,0 +1,93 @@
+#include "tools/report/budget.h"
+
+#include <algorithm>
+
+namespace meridux::report {
+
+namespace {
+
+constexpr std::string_view kBlanks = " \t\r";
+
+std::string_view trimmed(std::string_view text) {
+  const auto first = text.find_first_not_of(kBlanks);
+  if (first == std::string_view::npos) {
+    return {};
+  }
+  return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
+}
+
+char lowerAscii(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool sameIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return lowerAscii(x) == lowerAscii(y);
+         });
+}
+
+std::optional<std::size_t> accountOf(std::string_view account,
+                                     const std::array<std::string, kAccountCount>& names) {
+  if (account.size() == 1) {
+    const char code = static_cast<char>(account[0] & ~0x20);
+    if (code >= 'A' && code <= 'N') {
+      return static_cast<std::size_t>(code - 'A');
+    }
+  }
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (!trimmed(names[i]).empty() && sameIgnoringCase(account, trimmed(names[i]))) {
+      return i;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+BudgetError::BudgetError(int lineNumber, const std::string& reason)
+    : std::runtime_error(reason), line(lineNumber) {}
+
+bool Budget::empty() const {
+  return std::none_of(monthly.begin(), monthly.end(), [](const auto& m) { return m.has_value(); });
+}
+
+Budget parseBudget(std::string_view text, const std::array<std::string, kAccountCount>& names) {
+  Budget budget;
+  int lineNumber = 0;
+  while (!text.empty()) {
+    const auto end = text.find('\n');
+    const std::string_view line = trimmed(text.substr(0, end));
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    ++lineNumber;
+    if (line.empty() || line[0] == '#') {
+      continue;
+    }
+    const auto split = line.find_last_of(kBlanks);
+    if (split == std::string_view::npos) {
+      throw BudgetError(lineNumber, "an account and a monthly amount are needed");
+    }
+    const std::string_view account = trimmed(line.substr(0, split));
+    std::string_view amountText = line.substr(split + 1);
+    if (!amountText.empty() && amountText[0] == '$') {
+      amountText.remove_prefix(1);
+    }
+    Decimal amount;
+    if (!Decimal::parse(amountText, amount) || amount.isNegative()) {
+      throw BudgetError(lineNumber, "\"" + std::string(line.substr(split + 1)) +
+                                        "\" is not an amount such as 2500.00");
+    }
+    const std::optional<std::size_t> index = accountOf(account, names);
+    if (!index) {
+      throw BudgetError(lineNumber, "\"" + std::string(account) +
+                                        "\" is neither an account code A-N nor an account name");
+    }
+    if (budget.monthly[*index]) {
+      throw BudgetError(lineNumber, "account " + std::string(1, static_cast<char>('A' + *index)) +
+                                        " has a budget already");
+    }
+    budget.monthly[*index] = amount;
+  }
+  return budget;
+}
+
+}  // namespace meridux::report
