@@ -15,7 +15,7 @@ struct CsvRecord {
 // the given separator, a field either quoted ("" for a quote inside it,
 // line ends allowed) or free of quotes, line ends LF or CR LF, a byte order
 // mark ignored. Empty lines give no record. Anything else is a
-// StatementError with its line.
+// BadInput with its line.
 std::vector<CsvRecord> parseCsvRecords(std::string_view text, char separator);
 
 }  // namespace meridux::statement::csv

@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "books/statement/csv_text.h"
-#include "books/statement/statement_error.h"
+#include "books/bad_input.h"
 
 namespace meridux::statement::csv {
 
@@ -80,7 +80,7 @@ void expandLines(std::string_view text,
       std::string included;
       try {
         included = readFile(path);
-      } catch (const StatementError& e) {
+      } catch (const BadInput& e) {
         failAt(place, std::string("cannot include ") + e.what());
       }
       expandLines(included, path, readFile, depth + 1, out);
@@ -463,12 +463,12 @@ bool assignsDate(const CsvRules& rules) {
 std::string readWholeFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    throw StatementError(path + ": " + std::strerror(errno));
+    throw BadInput(path + ": " + std::strerror(errno));
   }
   std::ostringstream all;
   all << in.rdbuf();
   if (in.bad()) {
-    throw StatementError(path + ": cannot be read");
+    throw BadInput(path + ": cannot be read");
   }
   return all.str();
 }

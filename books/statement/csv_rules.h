@@ -18,7 +18,7 @@ namespace meridux::importer {
 // number and id, the description as payee, the comment as memo, and as
 // amount the posting to account1 (money in positive), in hledger's order
 // (oldest first, same-day records in the order the bank meant).
-// Throws StatementError: for a rule it does not support or cannot read,
+// Throws BadInput: for a rule it does not support or cannot read,
 // "RULES:LINE: reason"; for a record the rules cannot read, the reason,
 // with the record's line as line().
 statement::Statement readCsvStatement(const std::string& csvPath, const std::string& rulesPath);
@@ -67,7 +67,7 @@ struct CsvRules {
   std::vector<ConditionalBlock> blocks;      // if blocks and the rows of if tables, in order
 };
 
-// Reads an included rules file; throws StatementError when it cannot.
+// Reads an included rules file; throws BadInput when it cannot.
 using RulesFileReader = std::function<std::string(const std::string& path)>;
 
 // Rules from their text; includes are read through readFile, relative to
@@ -82,7 +82,7 @@ Statement applyCsvRules(const CsvRules& rules,
                         std::string_view csvText,
                         const std::string& csvName);
 
-// The whole file, or a StatementError naming it.
+// The whole file, or a BadInput naming it.
 std::string readWholeFile(const std::string& path);
 
 }  // namespace meridux::statement::csv

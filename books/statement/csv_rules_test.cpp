@@ -14,7 +14,7 @@
 
 #include "tools/export/testing/journal_fixture.h"
 #include "tools/export/testing/tools.h"
-#include "books/statement/statement_error.h"
+#include "books/bad_input.h"
 #include "tests/support/program_harness.h"
 
 namespace meridux::statement::csv {
@@ -107,7 +107,7 @@ Outcome readWithRules(const std::string& csv, const std::string& rules) {
   Outcome o;
   try {
     o.statement = readCsvStatement(csv, rules);
-  } catch (const StatementError& e) {
+  } catch (const BadInput& e) {
     o.error = e.what();
     o.line = e.line();
   }
@@ -514,7 +514,7 @@ TEST_F(CsvRulesAgreementTest, Includes) {
   try {
     readCsvStatement(csv, rules);
     ADD_FAILURE() << "read";
-  } catch (const StatementError& e) {
+  } catch (const BadInput& e) {
     EXPECT_EQ(std::string(e.what()),
               (dir.path() / "rules/more/payees.rules").string() +
                   ":1: an if block without rules (they follow it, indented)");

@@ -5,14 +5,14 @@
 #include <algorithm>
 
 #include "console/cp437.h"
-#include "books/statement/statement_error.h"
+#include "books/bad_input.h"
 
 namespace meridux::statement::csv {
 
 locale_t utf8Locale() {
   static const locale_t locale = newlocale(LC_ALL_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
   if (locale == static_cast<locale_t>(nullptr)) {
-    throw StatementError("the C.UTF-8 locale is not available");
+    throw BadInput("the C.UTF-8 locale is not available");
   }
   return locale;
 }
@@ -152,11 +152,11 @@ void failInRules(std::string_view file, int line, std::string_view reason) {
   }
   message += ": ";
   message += reason;
-  throw StatementError(message);
+  throw BadInput(message);
 }
 
 void failAtRecord(int line, std::string_view reason) {
-  throw StatementError(std::string(reason), line);
+  throw BadInput(std::string(reason), line);
 }
 
 }  // namespace meridux::statement::csv

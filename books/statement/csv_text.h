@@ -38,10 +38,10 @@ bool isAlphaNumeric(char32_t c);
 // The number of line feeds before pos, plus one.
 int lineAt(std::string_view text, std::size_t pos);
 
-// A rules file that cannot be used: StatementError("FILE:LINE: reason"),
+// A rules file that cannot be used: BadInput("FILE:LINE: reason"),
 // "FILE: reason" when line is 0.
 [[noreturn]] void failInRules(std::string_view file, int line, std::string_view reason);
-// A record the rules cannot read: StatementError(reason) with its line,
+// A record the rules cannot read: BadInput(reason) with its line,
 // which the command prints after the statement's name.
 [[noreturn]] void failAtRecord(int line, std::string_view reason);
 

@@ -10,7 +10,7 @@
 #include "books/statement/csv_records.h"
 #include "books/statement/csv_rules.h"
 #include "books/statement/csv_text.h"
-#include "books/statement/statement_error.h"
+#include "books/bad_input.h"
 
 namespace meridux::statement::csv {
 

@@ -13,7 +13,7 @@
 #include "books/civil_date.h"
 #include "books/statement/ofx_text.h"
 #include "books/statement/private_temp_dir.h"
-#include "books/statement/statement_error.h"
+#include "books/bad_input.h"
 #include "books/text_convert.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -34,7 +34,6 @@ namespace meridux::importer {
 namespace {
 
 using statement::Statement;
-using statement::StatementError;
 using statement::Transaction;
 
 // What the callbacks deliver, copied at once: libofx's structures are gone
@@ -117,7 +116,7 @@ Delivered runLibofx(const std::string& text) {
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
     out.close();
     if (!out) {
-      throw StatementError("cannot write the statement into " + dir.path());
+      throw BadInput("cannot write the statement into " + dir.path());
     }
   }
   Context context;
@@ -133,11 +132,11 @@ Delivered runLibofx(const std::string& text) {
 void refuseOtherAccounts(const Delivered& d) {
   for (const OfxAccountData::AccountType type : d.accountTypes) {
     if (type == OfxAccountData::OFX_CREDITCARD) {
-      throw StatementError(
+      throw BadInput(
           "this is a credit-card statement; only a bank account's can be imported");
     }
     if (type == OfxAccountData::OFX_INVESTMENT || type == OfxAccountData::OFX_401K) {
-      throw StatementError(
+      throw BadInput(
           "this is an investment statement; only a bank account's can be imported");
     }
   }
@@ -146,7 +145,7 @@ void refuseOtherAccounts(const Delivered& d) {
     accounts.insert(t.accountId);
   }
   if (accounts.size() > 1) {
-    throw StatementError("the statement holds transactions of " + std::to_string(accounts.size()) +
+    throw BadInput("the statement holds transactions of " + std::to_string(accounts.size()) +
                          " accounts; import one account at a time");
   }
 }
@@ -160,14 +159,14 @@ Transaction transactionOf(const RawTransaction& raw, const DeliveredTransaction&
   t.sourceLine = raw.line;
   const auto date = parseCompactDate(std::string_view(raw.datePosted).substr(0, 8));
   if (!date) {
-    throw StatementError(where(raw.line) + " has no date the bank's day can be read from (\"" +
+    throw BadInput(where(raw.line) + " has no date the bank's day can be read from (\"" +
                              printable(raw.datePosted) + "\")",
                          raw.line);
   }
   t.date = isoText(*date);
   const auto amount = plainAmount(raw.amount, DecimalMark::PointOrComma);
   if (!amount) {
-    throw StatementError(
+    throw BadInput(
         where(raw.line) + " has no amount that can be read (\"" + printable(raw.amount) + "\")",
         raw.line);
   }
@@ -176,7 +175,7 @@ Transaction transactionOf(const RawTransaction& raw, const DeliveredTransaction&
   // The i-th transaction libofx delivered must be the i-th in the text.
   if (!got.amountValid ||
       std::fabs(written - got.amount) > 1e-9 * std::fmax(1.0, std::fabs(written))) {
-    throw StatementError("libofx and the text of the statement disagree on " + where(raw.line),
+    throw BadInput("libofx and the text of the statement disagree on " + where(raw.line),
                          raw.line);
   }
   t.id = got.fitId;
@@ -215,10 +214,10 @@ Statement readOfx(std::string_view bytes) {
   const Delivered delivered = runLibofx(text);
   refuseOtherAccounts(delivered);
   if (delivered.statements == 0 && delivered.transactions.empty()) {
-    throw StatementError("this is not an OFX bank statement, or it is damaged");
+    throw BadInput("this is not an OFX bank statement, or it is damaged");
   }
   if (delivered.transactions.size() != raw.transactions.size()) {
-    throw StatementError("the statement is damaged: libofx read " +
+    throw BadInput("the statement is damaged: libofx read " +
                          std::to_string(delivered.transactions.size()) + " of its " +
                          std::to_string(raw.transactions.size()) + " transactions");
   }

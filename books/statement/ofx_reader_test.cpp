@@ -7,14 +7,13 @@
 #include <map>
 #include <sstream>
 
-#include "books/statement/statement_error.h"
+#include "books/bad_input.h"
 #include "books/statement/testing/statement_files.h"
 
 namespace meridux::importer {
 namespace {
 
 using statement::Statement;
-using statement::StatementError;
 using testing::kCrashSamples;
 using testing::sampleBytes;
 using testing::sampleFile;
@@ -213,7 +212,7 @@ TEST(OfxReaderTest, CreditCardAndInvestmentStatementsAreRefused) {
     try {
       readOfx(sampleBytes(c.sample));
       ADD_FAILURE() << "read";
-    } catch (const StatementError& e) {
+    } catch (const BadInput& e) {
       EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
     }
   }
@@ -229,7 +228,7 @@ TEST(OfxReaderTest, CrashSamplesAndNonStatementsAreRefused) {
     SCOPED_TRACE(name);
     const std::string bytes = sampleBytes(name);
     ASSERT_FALSE(bytes.empty());
-    EXPECT_THROW(readOfx(bytes), StatementError);
+    EXPECT_THROW(readOfx(bytes), BadInput);
   }
 }
 
@@ -239,8 +238,8 @@ TEST(OfxReaderTest, NoTemporaryFileIsLeft) {
   TempDir tmp;
   testing::ScopedEnv env("TMPDIR", tmp.path().c_str());
   EXPECT_NO_THROW(readOfx(sampleBytes("fake2.ofx")));
-  EXPECT_THROW(readOfx(sampleBytes("use-after-free.ofx")), StatementError);
-  EXPECT_THROW(readOfx("not a statement"), StatementError);
+  EXPECT_THROW(readOfx(sampleBytes("use-after-free.ofx")), BadInput);
+  EXPECT_THROW(readOfx("not a statement"), BadInput);
   EXPECT_TRUE(tmp.names().empty());
   EXPECT_STREQ(std::getenv("TMPDIR"), tmp.path().c_str());
 }
@@ -263,7 +262,7 @@ TEST(OfxReaderTest, AStatementWhoseTextLibofxDoesNotFollowIsRefused) {
     try {
       readOfx(changed);
       ADD_FAILURE() << "read";
-    } catch (const StatementError& e) {
+    } catch (const BadInput& e) {
       EXPECT_GT(e.line(), 0) << e.what();
     }
   }

@@ -7,7 +7,7 @@
 
 #include "books/amount_text.h"
 #include "books/date_format.h"
-#include "books/statement/statement_error.h"
+#include "books/bad_input.h"
 #include "books/text_convert.h"
 
 namespace meridux::importer {
@@ -15,7 +15,6 @@ namespace meridux::importer {
 namespace {
 
 using statement::Statement;
-using statement::StatementError;
 using statement::Transaction;
 
 std::string lowerText(std::string_view text) {
@@ -149,7 +148,7 @@ std::vector<CivilDate> resolveDates(const std::vector<RawDate>& raw) {
   for (const RawDate& r : raw) {
     const auto p = splitDate(r.text);
     if (!p) {
-      throw StatementError("the date \"" + printable(r.text) + "\" cannot be read", r.line);
+      throw BadInput("the date \"" + printable(r.text) + "\" cannot be read", r.line);
     }
     parts.push_back(*p);
   }
@@ -167,15 +166,15 @@ std::vector<CivilDate> resolveDates(const std::vector<RawDate>& raw) {
     // Name the first date that is no day in one order, or in either.
     for (std::size_t i = 0; i < parts.size(); ++i) {
       if (!dateIn(parts[i], Order::DayFirst) && !dateIn(parts[i], Order::MonthFirst)) {
-        throw StatementError("the date \"" + printable(raw[i].text) + "\" is no day", raw[i].line);
+        throw BadInput("the date \"" + printable(raw[i].text) + "\" is no day", raw[i].line);
       }
     }
-    throw StatementError(
+    throw BadInput(
         "the dates are neither all day-first nor all month-first; give --date-format",
         raw.front().line);
   }
   if (dayFirst && monthFirst && differs) {
-    throw StatementError("the date \"" + printable(differs->text) +
+    throw BadInput("the date \"" + printable(differs->text) +
                              "\" and the others read both day-first and month-first; give "
                              "--date-format, such as %d/%m/%Y or %m/%d/%Y",
                          differs->line);
@@ -193,7 +192,7 @@ std::vector<CivilDate> datesInFormat(const std::vector<RawDate>& raw, const Date
   for (const RawDate& r : raw) {
     const auto date = format.parse(r.text);
     if (!date) {
-      throw StatementError("the date \"" + printable(r.text) + "\" does not match the format \"" +
+      throw BadInput("the date \"" + printable(r.text) + "\" does not match the format \"" +
                                format.text() + "\"",
                            r.line);
     }
@@ -243,7 +242,7 @@ class QifParser {
       account = lastAccount_;
     }
     if (!sawType_) {
-      throw StatementError("this is not a QIF file: it has no !Type line", 1);
+      throw BadInput("this is not a QIF file: it has no !Type line", 1);
     }
   }
 
@@ -266,7 +265,7 @@ class QifParser {
       return;
     }
     if (section_ == Section::None) {
-      throw StatementError("a QIF line before any !Type line", line);
+      throw BadInput("a QIF line before any !Type line", line);
     }
     if (section_ == Section::List) {
       return;
@@ -289,7 +288,7 @@ class QifParser {
       return;
     }
     if (lowered.rfind("!type:", 0) != 0) {
-      throw StatementError("unknown QIF header \"" + printable(l) + "\"", line);
+      throw BadInput("unknown QIF header \"" + printable(l) + "\"", line);
     }
     sawType_ = true;
     const std::string type(trimmed(std::string_view(lowered).substr(6)));
@@ -298,7 +297,7 @@ class QifParser {
       return;
     }
     if (!isBankType(type)) {
-      throw StatementError("a QIF file of type " + printable(l.substr(6)) +
+      throw BadInput("a QIF file of type " + printable(l.substr(6)) +
                                " is not a bank account's: import only !Type:Bank, Cash, Oth A "
                                "or Oth L",
                            line);
@@ -358,7 +357,7 @@ class QifParser {
     if (section_ == Section::Account) {
       const std::string type = lowerText(trimmed(record_.accountType));
       if (!type.empty() && !isBankType(type)) {
-        throw StatementError(
+        throw BadInput(
             "the QIF account is of type " + printable(record_.accountType) + ", not a bank account",
             record_.line);
       }
@@ -367,13 +366,13 @@ class QifParser {
       accountHasTransactions_ = false;
     } else if (section_ == Section::Transactions) {
       if (!record_.date) {
-        throw StatementError("a QIF transaction without a date (D line)", record_.line);
+        throw BadInput("a QIF transaction without a date (D line)", record_.line);
       }
       if (!record_.amount) {
-        throw StatementError("a QIF transaction without an amount (T line)", record_.line);
+        throw BadInput("a QIF transaction without an amount (T line)", record_.line);
       }
       if (!accountHasTransactions_ && ++accountsWithTransactions_ > 1) {
-        throw StatementError(
+        throw BadInput(
             "the QIF file holds transactions of more than one account; export one at a time",
             record_.line);
       }
@@ -398,7 +397,7 @@ class QifParser {
 std::string amountOf(const std::string& text, int line) {
   const auto plain = plainAmount(text, DecimalMark::PointWithGroups);
   if (!plain) {
-    throw StatementError("the amount \"" + printable(text) + "\" cannot be read", line);
+    throw BadInput("the amount \"" + printable(text) + "\" cannot be read", line);
   }
   return *plain;
 }
@@ -427,7 +426,7 @@ Statement readQif(std::string_view bytes, const std::string& dateFormat) {
     std::string error;
     const DateFormat format = DateFormat::compile(dateFormat, error);
     if (!error.empty()) {
-      throw StatementError(error);
+      throw BadInput(error);
     }
     dates = datesInFormat(raw, format);
   } else if (!raw.empty()) {

@@ -5,14 +5,13 @@
 #include <sstream>
 
 #include "books/statement/ofx_reader.h"
-#include "books/statement/statement_error.h"
+#include "books/bad_input.h"
 #include "books/statement/testing/statement_files.h"
 
 namespace meridux::importer {
 namespace {
 
 using statement::Statement;
-using statement::StatementError;
 
 std::string qif(std::string_view body) {
   return "!Type:Bank\n" + std::string(body);
@@ -89,7 +88,7 @@ TEST(QifReaderTest, DatesThatCannotBeToldApartAreRefused) {
     try {
       readQif(qif(c.body), "");
       ADD_FAILURE() << "read";
-    } catch (const StatementError& e) {
+    } catch (const BadInput& e) {
       EXPECT_EQ(e.line(), c.line) << e.what();
       EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
     }
@@ -105,7 +104,7 @@ TEST(QifReaderTest, TheDateFormatDecides) {
   try {
     readQif(qif("D01/02/2003\nT1\n^\nD2003-01-05\nT1\n^\n"), "%d/%m/%Y");
     ADD_FAILURE() << "read";
-  } catch (const StatementError& e) {
+  } catch (const BadInput& e) {
     EXPECT_EQ(e.line(), 5);
   }
 }
@@ -120,7 +119,7 @@ TEST(QifReaderTest, OnlyBankAccountsAreRead) {
   for (const char* type : {"CCard", "Invst", "Port", "Invoice"}) {
     SCOPED_TRACE(type);
     EXPECT_THROW(readQif(std::string("!Type:") + type + "\nD1/13/2003\nT1\n^\n", ""),
-                 StatementError);
+                 BadInput);
   }
   // A category list before the transactions is no account of its own.
   EXPECT_EQ(
@@ -128,7 +127,7 @@ TEST(QifReaderTest, OnlyBankAccountsAreRead) {
       1u);
   // An account header of another type refuses the file.
   EXPECT_THROW(readQif("!Account\nNVisa\nTCCard\n^\n!Type:Bank\nD1/13/2003\nT1\n^\n", ""),
-               StatementError);
+               BadInput);
 }
 
 TEST(QifReaderTest, OneAccountAtATime) {
@@ -138,7 +137,7 @@ TEST(QifReaderTest, OneAccountAtATime) {
   try {
     readQif(two, "");
     ADD_FAILURE() << "read";
-  } catch (const StatementError& e) {
+  } catch (const BadInput& e) {
     EXPECT_EQ(e.line(), 14);
   }
   // The same account's section twice is still one account.
@@ -166,7 +165,7 @@ TEST(QifReaderTest, MalformedTransactionsAreRefusedWithTheirLine) {
     try {
       readQif(c.text, "");
       ADD_FAILURE() << "read";
-    } catch (const StatementError& e) {
+    } catch (const BadInput& e) {
       EXPECT_EQ(e.line(), c.line) << e.what();
     }
   }
@@ -245,7 +244,7 @@ TEST(QifReaderTest, Ofx2qifOfTheLibofxSamples) {
     testing::writeWhole(qifPath, made.out);
 
     if (*dateFormat != '\0') {
-      EXPECT_THROW(readQif(made.out, ""), StatementError);
+      EXPECT_THROW(readQif(made.out, ""), BadInput);
     }
     const Statement q = readQif(made.out, dateFormat);
     const Statement o = readOfx(testing::readWhole(ofx));

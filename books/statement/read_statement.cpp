@@ -9,14 +9,13 @@
 #include "books/statement/ofx_reader.h"
 #include "books/statement/qif_reader.h"
 #include "books/statement/csv_rules.h"
-#include "books/statement/statement_error.h"
+#include "books/bad_input.h"
 
 namespace meridux::importer {
 
 namespace {
 
 using statement::Format;
-using statement::StatementError;
 
 std::string upperText(std::string_view text) {
   std::string out(text);
@@ -29,19 +28,19 @@ std::string upperText(std::string_view text) {
 std::string readWhole(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    throw StatementError("cannot read " + companion::printable(path) + ": " + std::strerror(errno));
+    throw BadInput("cannot read " + companion::printable(path) + ": " + std::strerror(errno));
   }
   std::string bytes;
   char buffer[65536];
   while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
     bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
     if (bytes.size() > kStatementMaxBytes) {
-      throw StatementError("the statement is larger than " +
+      throw BadInput("the statement is larger than " +
                            std::to_string(kStatementMaxBytes >> 20) + " MiB");
     }
   }
   if (in.bad()) {
-    throw StatementError("cannot read " + companion::printable(path) + ": " + std::strerror(errno));
+    throw BadInput("cannot read " + companion::printable(path) + ": " + std::strerror(errno));
   }
   return bytes;
 }
@@ -84,7 +83,7 @@ statement::Statement readStatement(const std::string& path, const ReadOptions& o
     case Format::Csv:
       return readCsvStatement(bytes, path, options.rulesPath);
   }
-  throw StatementError("unknown statement format");
+  throw BadInput("unknown statement format");
 }
 
 }  // namespace meridux::importer

@@ -26,7 +26,7 @@ std::optional<statement::Format> statementFormatNamed(std::string_view name);
 inline constexpr std::size_t kStatementMaxBytes = std::size_t{64} << 20;
 
 // The statement file (kStatementMaxBytes at most) read by its format's reader. Raises
-// StatementError for a file that cannot be read or imported.
+// BadInput for a file that cannot be read or imported.
 statement::Statement readStatement(const std::string& path, const ReadOptions& options);
 
 }  // namespace meridux::importer

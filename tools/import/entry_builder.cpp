@@ -1,7 +1,7 @@
 #include "tools/import/entry_builder.h"
 
 #include "books/amount_text.h"
-#include "books/statement/statement_error.h"
+#include "books/bad_input.h"
 #include "books/text_convert.h"
 
 namespace meridux::importer {
@@ -46,11 +46,11 @@ std::optional<std::string> itemFromCheckNumber(std::string_view checkNumber) {
 std::string entryAmountText(const statement::Transaction& t) {
   const auto text = registerAmountText(t.amount);
   if (!text) {
-    throw statement::StatementError(describe(t) + " has more than two decimal places",
+    throw BadInput(describe(t) + " has more than two decimal places",
                                     t.sourceLine);
   }
   if (text->size() > kAmountWidth) {
-    throw statement::StatementError(
+    throw BadInput(
         describe(t) + " is larger than the register holds (99999.99 at most)", t.sourceLine);
   }
   return *text;

@@ -23,7 +23,7 @@ std::string entryName(std::string_view payeeUtf8);
 std::optional<std::string> itemFromCheckNumber(std::string_view checkNumber);
 
 // The amount as the entry holds it: two decimals without sign. Raises
-// StatementError naming the transaction when it has more than two places or
+// BadInput naming the transaction when it has more than two places or
 // is longer than the 8 characters the program reads ("99999.99" at most).
 std::string entryAmountText(const statement::Transaction& t);
 

@@ -2,12 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "books/statement/statement_error.h"
+#include "books/bad_input.h"
 
 namespace meridux::importer {
 namespace {
 
-using statement::StatementError;
 using statement::Transaction;
 
 TEST(EntryBuilderTest, NamesInTheCodePageAndTheColumn) {
@@ -73,7 +72,7 @@ TEST(EntryBuilderTest, AmountsOfTwoDecimalsWithoutSign) {
     try {
       entryAmountText(t);
       ADD_FAILURE() << "taken";
-    } catch (const StatementError& e) {
+    } catch (const BadInput& e) {
       EXPECT_EQ(e.line(), 47);
       EXPECT_NE(std::string(e.what()).find("the transaction of 2021-06-12 for " + c.amount +
                                            " (Payroll, line 47)"),

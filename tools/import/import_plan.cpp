@@ -8,13 +8,12 @@
 #include "tools/import/entry_builder.h"
 #include "tools/import/matching.h"
 #include "tools/import/register_balance.h"
-#include "books/statement/statement_error.h"
+#include "books/bad_input.h"
 
 namespace meridux::importer {
 
 namespace {
 
-using statement::StatementError;
 using statement::Transaction;
 
 constexpr std::size_t kItemWidth = 5;
@@ -61,7 +60,7 @@ char debitAccountFor(const Transaction& t, const ImportSettings& settings) {
   if (!t.account2.empty()) {
     const auto code = accountCodeFor(t.account2, settings.accountNames);
     if (code && *code == 'D') {
-      throw StatementError(describe(t) + " is money out, which account D (deposits) cannot take",
+      throw BadInput(describe(t) + " is money out, which account D (deposits) cannot take",
                            t.sourceLine);
     }
     if (code) {
@@ -71,7 +70,7 @@ char debitAccountFor(const Transaction& t, const ImportSettings& settings) {
   if (settings.debitAccount) {
     return *settings.debitAccount;
   }
-  throw StatementError(
+  throw BadInput(
       describe(t) + " is money out and has no account: give --debit-account" +
           (t.account2.empty() ? std::string() : " (\"" + t.account2 + "\" names none of A to N)"),
       t.sourceLine);
@@ -109,7 +108,7 @@ EntryRecord newEntry(const Transaction& t, const ImportSettings& settings, Count
   EntryRecord record = buildRecord(registerDate(*parseIsoDate(t.date)), item, entryName(t.payee),
                                    account, "*", entryAmountText(t));
   if (!fileCanHold(record)) {
-    throw StatementError(describe(t) + " makes an entry the register file cannot hold",
+    throw BadInput(describe(t) + " makes an entry the register file cannot hold",
                          t.sourceLine);
   }
   return record;
@@ -118,7 +117,7 @@ EntryRecord newEntry(const Transaction& t, const ImportSettings& settings, Count
 void checkTransactions(const statement::Statement& s) {
   for (const Transaction& t : s.transactions) {
     if (!parseIsoDate(t.date)) {
-      throw StatementError(describe(t) + " has no date", t.sourceLine);
+      throw BadInput(describe(t) + " has no date", t.sourceLine);
     }
     entryAmountText(t);
   }
@@ -191,7 +190,7 @@ ImportPlan planImport(const Register& reg,
 
   const int count = reg.count + static_cast<int>(added.size());
   if (count > kMaxEntries) {
-    throw StatementError("the register would hold " + std::to_string(count) +
+    throw BadInput("the register would hold " + std::to_string(count) +
                          " entries, more than the " + std::to_string(kMaxEntries) + " it can");
   }
   plan.result = std::make_unique<Register>(reg);

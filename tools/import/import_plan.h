@@ -49,7 +49,7 @@ inline constexpr int kMaxEntries = RegisterCapacity;
 
 // Appends the new entries in statement order and puts the register in date
 // order; sets the counters and the balance as the header keeps them. Raises
-// StatementError, changing nothing, for a transaction whose amount does not
+// BadInput, changing nothing, for a transaction whose amount does not
 // fit, money out with no account to take it, or a result of more than 900
 // entries. imported is REGISTER.IMP as read.
 ImportPlan planImport(const Register& reg,

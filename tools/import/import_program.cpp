@@ -19,7 +19,7 @@
 #include "tools/import/imported_file.h"
 #include "tools/import/options.h"
 #include "books/statement/read_statement.h"
-#include "books/statement/statement_error.h"
+#include "books/bad_input.h"
 #include "menus/config_file.h"
 
 namespace meridux::importer {
@@ -190,7 +190,7 @@ int run(const Options& o, std::ostream& out, const std::string& workingDirectory
   try {
     s = readStatement(inDirectory(workingDirectory, o.statementPath), read);
     plan = planImport(*old.reg, s, side.records, settings);
-  } catch (const statement::StatementError& e) {
+  } catch (const BadInput& e) {
     throw Failure{kExitBadInput, e.messageFor(statementName)};
   } catch (const ErrorCondition& e) {
     throw Failure{kExitBadInput, printable(o.registerPath) + ": " + companion::reasonText(e)};

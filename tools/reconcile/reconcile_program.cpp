@@ -11,7 +11,7 @@
 #include "datafile/posix_disk.h"
 #include "tools/export/money_text.h"
 #include "books/statement/read_statement.h"
-#include "books/statement/statement_error.h"
+#include "books/bad_input.h"
 #include "tools/reconcile/figures.h"
 #include "tools/reconcile/options.h"
 #include "tools/reconcile/statement_marks.h"
@@ -196,7 +196,7 @@ StatementMarks readAndClear(const Options& o,
     return clearFromStatement(
         importer::readStatement(inDirectory(env.workingDirectory, *o.statementPath), read), reg,
         marks);
-  } catch (const statement::StatementError& e) {
+  } catch (const BadInput& e) {
     throw Failure{kExitBadInput, e.messageFor(name)};
   } catch (const ErrorCondition& e) {
     throw Failure{kExitBadInput, name + ": " + companion::reasonText(e)};
