@@ -17,16 +17,15 @@
 #include <string>
 #include <thread>
 
-#include "console/testing/console_harness.h"
-#include "datafile/commands/register_file.h"
-#include "menus/clock.h"
-#include "register/entry_record.h"
-#include "tests/support/program_harness.h"
+#include "datafile/testing/faulty_disk.h"
 #include "tests/support/raised_by.h"
+#include "tests/support/temp_directory.h"
 
 namespace meridux {
 namespace {
 
+using testing::Call;
+using testing::FaultyDisk;
 using testing::raisedBy;
 using testing::TempDirectory;
 
@@ -342,67 +341,6 @@ TEST(PosixDiskMissingDirectoryTest, ListingAnUnreadableDirectoryIsDeviceUnavaila
   EXPECT_EQ(raisedBy([&] { disk.freeBytes(); }), ErrorCode::DeviceUnavailable);
 }
 
-// A disk whose system calls can fail: the n-th call of one kind fails with
-// an errno. Writes are cut to a few bytes each so that a save takes many.
-enum class Call { Open, Write, Fsync, Close, Rename, Fchmod };
-
-class FaultyDisk : public PosixDisk {
- public:
-  using PosixDisk::PosixDisk;
-
-  void failAt(Call call, int n, int err) {
-    failCall_ = call;
-    failAt_ = n;
-    failErrno_ = err;
-  }
-  int calls(Call call) const {
-    const auto it = calls_.find(call);
-    return it == calls_.end() ? 0 : it->second;
-  }
-  bool renamed() const { return renamed_; }
-
- protected:
-  int sysOpen(const char* path, int flags, mode_t mode) override {
-    return fails(Call::Open) ? -1 : PosixDisk::sysOpen(path, flags, mode);
-  }
-  ssize_t sysWrite(int fd, const void* data, std::size_t size) override {
-    return fails(Call::Write) ? -1 : PosixDisk::sysWrite(fd, data, std::min<std::size_t>(size, 64));
-  }
-  int sysFsync(int fd) override { return fails(Call::Fsync) ? -1 : PosixDisk::sysFsync(fd); }
-  int sysFchmod(int fd, mode_t mode) override {
-    return fails(Call::Fchmod) ? -1 : PosixDisk::sysFchmod(fd, mode);
-  }
-  int sysClose(int fd) override {
-    // A failing close still closes, as on Linux.
-    const int result = PosixDisk::sysClose(fd);
-    return fails(Call::Close) ? -1 : result;
-  }
-  int sysRename(const char* from, const char* to) override {
-    if (fails(Call::Rename)) {
-      return -1;
-    }
-    const int result = PosixDisk::sysRename(from, to);
-    renamed_ = result == 0;
-    return result;
-  }
-
- private:
-  bool fails(Call call) {
-    const int n = ++calls_[call];
-    if (call == failCall_ && n == failAt_) {
-      errno = failErrno_;
-      return true;
-    }
-    return false;
-  }
-
-  std::map<Call, int> calls_;
-  Call failCall_ = Call::Open;
-  int failAt_ = 0;
-  int failErrno_ = 0;
-  bool renamed_ = false;
-};
-
 TEST(ReplaceWhileTest, TheDisksFailureComesOnceTheProgressIsWhole) {
   TempDirectory dir;
   dir.write("A.HOM", "old\r\n");
@@ -420,164 +358,6 @@ TEST(ReplaceWhileTest, TheDisksFailureComesOnceTheProgressIsWhole) {
   EXPECT_EQ(drawn, 100);
   EXPECT_EQ(dir.read("A.HOM"), "old\r\n");
   EXPECT_EQ(dir.names(), std::vector<std::string>{"A.HOM"});
-}
-
-// A session with ten entries to save over an older MAINACCT.HOM.
-struct FaultySave {
-  static constexpr std::string_view kOld = "01-01-1990\r\n 5 \r\n 0 \r\n 0 \r\n 0 \r\n";
-
-  explicit FaultySave(bool withOldFile) {
-    if (withOldFile) {
-      dir.write("MAINACCT.HOM", kOld);
-    }
-    s.state.systemDate = "01-15-1990";
-    s.state.fileDate = "01-01-1990";
-    s.state.status = StatusText::NewData;
-    for (int i = 1; i <= 10; ++i) {
-      s.reg.setRecord(
-          i, buildRecord("01-05", std::to_string(100 + i), "Grocery, Mart", "a", "*", "25.00"));
-    }
-    s.reg.count = 10;
-    s.reg.nextIndex = 11;
-  }
-
-  // Saves with the keys Y and 1; the condition raised, if any.
-  std::optional<ErrorCode> save() {
-    io.keys.type("Y1");
-    try {
-      saveDataFile(s);
-    } catch (const ErrorCondition& e) {
-      return e.code();
-    }
-    return std::nullopt;
-  }
-
-  testing::ConsoleHarness io;
-  TempDirectory dir;
-  FaultyDisk disk{dir.path().string()};
-  FixedClock clock{{1990, 1, 15}};
-  Session s{io.console, io.printer, disk, clock};
-};
-
-TEST(SaveFaultTest, EveryFailingCallLeavesTheOldFileOrTheNewOneAndNoOther) {
-  std::string newBytes;
-  std::map<Call, int> callsInASave;
-  {
-    FaultySave clean(true);
-    ASSERT_FALSE(clean.save());
-    newBytes = clean.dir.read("MAINACCT.HOM");
-    for (Call c : {Call::Open, Call::Write, Call::Fsync, Call::Close, Call::Rename}) {
-      callsInASave[c] = clean.disk.calls(c);
-    }
-  }
-  ASSERT_NE(newBytes, FaultySave::kOld);
-  ASSERT_GT(callsInASave[Call::Write], 5);  // the cut writes make many
-  ASSERT_EQ(callsInASave[Call::Rename], 1);
-
-  const std::map<Call, int> errnoFor = {{Call::Open, EMFILE},
-                                        {Call::Write, ENOSPC},
-                                        {Call::Fsync, EIO},
-                                        {Call::Close, EIO},
-                                        {Call::Rename, EACCES}};
-  int faults = 0;
-  for (bool withOldFile : {true, false}) {
-    for (const auto& [call, count] : callsInASave) {
-      for (int n = 1; n <= count; ++n) {
-        SCOPED_TRACE(::testing::Message() << "call " << static_cast<int>(call) << " #" << n
-                                          << (withOldFile ? " over an old file" : " new file"));
-        FaultySave run(withOldFile);
-        run.disk.failAt(call, n, errnoFor.at(call));
-        const std::optional<ErrorCode> raised = run.save();
-        ++faults;
-        // The sequence: open the new file, write, fsync, close, rename; then
-        // open, fsync and close the directory. Nothing before the rename may
-        // fail and still put the new file in place.
-        const bool afterRename =
-            n == 2 && (call == Call::Open || call == Call::Fsync || call == Call::Close);
-        EXPECT_EQ(run.disk.renamed(), afterRename);
-        EXPECT_EQ(raised.has_value(), !(call == Call::Close && n == 2));
-        const std::vector<std::string> expectedNames =
-            run.disk.renamed() || withOldFile ? std::vector<std::string>{"MAINACCT.HOM"}
-                                              : std::vector<std::string>{};
-        EXPECT_EQ(run.dir.names(), expectedNames);
-        if (run.disk.renamed()) {
-          EXPECT_EQ(run.dir.read("MAINACCT.HOM"), newBytes);
-        } else if (withOldFile) {
-          EXPECT_EQ(run.dir.read("MAINACCT.HOM"), FaultySave::kOld);
-        }
-        if (raised) {
-          EXPECT_EQ(*raised, errorForErrno(errnoFor.at(call), true));
-          EXPECT_EQ(run.s.state.status, StatusText::NewData);
-          EXPECT_EQ(run.s.state.fileDate, "01-01-1990");
-        } else {
-          // Only a failed close of the directory, after the file is in place, is no failure.
-          EXPECT_TRUE(run.disk.renamed());
-          EXPECT_EQ(run.s.state.status, StatusText::FileSaved);
-        }
-      }
-    }
-  }
-  EXPECT_GT(faults, 20);
-}
-
-// A signal that interrupts any system call of the save (EINTR) does not fail
-// it: the call is made again.
-TEST(SaveFaultTest, EveryInterruptedCallIsMadeAgain) {
-  std::string newBytes;
-  std::map<Call, int> callsInASave;
-  {
-    FaultySave clean(true);
-    ASSERT_FALSE(clean.save());
-    newBytes = clean.dir.read("MAINACCT.HOM");
-    for (Call c : {Call::Open, Call::Write, Call::Fsync, Call::Close, Call::Rename, Call::Fchmod}) {
-      callsInASave[c] = clean.disk.calls(c);
-    }
-  }
-  ASSERT_EQ(callsInASave[Call::Fchmod], 1);
-  for (bool withOldFile : {true, false}) {
-    for (const auto& [call, count] : callsInASave) {
-      for (int n = 1; n <= count; ++n) {
-        SCOPED_TRACE(::testing::Message() << "call " << static_cast<int>(call) << " #" << n
-                                          << (withOldFile ? " over an old file" : " new file"));
-        FaultySave run(withOldFile);
-        run.disk.failAt(call, n, EINTR);
-        EXPECT_EQ(run.save(), std::nullopt);
-        EXPECT_EQ(run.dir.read("MAINACCT.HOM"), newBytes);
-        EXPECT_EQ(run.dir.names(), std::vector<std::string>{"MAINACCT.HOM"});
-        EXPECT_EQ(run.s.state.status, StatusText::FileSaved);
-      }
-    }
-  }
-}
-
-// The new file takes the old one's permission bits before it is written; a
-// save that cannot give them fails, and the old file stays as it was.
-TEST(SaveFaultTest, ASaveThatCannotKeepThePermissionBitsFails) {
-  for (const int err : {EPERM, EIO}) {
-    SCOPED_TRACE(err);
-    FaultySave run(true);
-    const std::filesystem::path old = run.dir.path() / "MAINACCT.HOM";
-    ASSERT_EQ(::chmod(old.c_str(), 0640), 0);
-    run.disk.failAt(Call::Fchmod, 1, err);
-    EXPECT_EQ(run.save(), errorForErrno(err, true));
-    EXPECT_EQ(run.dir.read("MAINACCT.HOM"), FaultySave::kOld);
-    EXPECT_EQ(run.dir.names(), std::vector<std::string>{"MAINACCT.HOM"});
-    struct stat st {};
-    ASSERT_EQ(::stat(old.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0640u);
-    EXPECT_EQ(run.s.state.status, StatusText::NewData);
-    EXPECT_EQ(run.s.state.fileDate, "01-01-1990");
-    EXPECT_FALSE(run.disk.renamed());
-  }
-}
-
-TEST(SaveFaultTest, ADiskFullWhileWritingIsDiskFullAndKeepsTheOldFile) {
-  FaultySave run(true);
-  run.disk.failAt(Call::Write, 3, ENOSPC);
-  EXPECT_EQ(run.save(), ErrorCode::DiskFull);
-  EXPECT_EQ(run.dir.read("MAINACCT.HOM"), FaultySave::kOld);
-  EXPECT_EQ(run.dir.names(), std::vector<std::string>{"MAINACCT.HOM"});
-  EXPECT_EQ(run.s.state.status, StatusText::NewData);
 }
 
 }  // namespace

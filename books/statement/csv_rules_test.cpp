@@ -15,7 +15,7 @@
 #include "tools/export/testing/journal_fixture.h"
 #include "tools/export/testing/tools.h"
 #include "books/bad_input.h"
-#include "tests/support/program_harness.h"
+#include "tests/support/temp_directory.h"
 
 namespace meridux::statement::csv {
 namespace {

@@ -37,7 +37,7 @@ make -C "$source" program BUILD="$work/program" CMAKE_ARGS="$absent" >"$work/pro
   echo "FAIL: the program built alone does not start"
   exit 1
 }
-if cmake --build "$work/program" --target help | grep -q 'meridux-import\|meridux_tests'; then
+if cmake --build "$work/program" --target help | grep -q 'meridux-import\|_tests'; then
   echo "FAIL: the program alone configured the companion commands or the tests"
   exit 1
 fi

@@ -9,6 +9,7 @@
 #include "datafile/posix_disk.h"
 #include "menus/clock.h"
 #include "menus/session.h"
+#include "tests/support/temp_directory.h"
 
 namespace meridux::testing {
 
@@ -20,25 +21,6 @@ std::string entryKeys(std::string_view date,
                       std::string_view account = "a",
                       std::string_view subaccount = "",
                       std::string_view amount = "1");
-
-// A directory of its own for one test, removed afterwards.
-class TempDirectory {
- public:
-  TempDirectory();
-  ~TempDirectory();
-  TempDirectory(const TempDirectory&) = delete;
-  TempDirectory& operator=(const TempDirectory&) = delete;
-
-  const std::filesystem::path& path() const { return path_; }
-  void write(const std::string& name, std::string_view bytes) const;
-  std::string read(const std::string& name) const;
-  bool exists(const std::string& name) const;
-  // Names in the directory, hidden ones included, sorted.
-  std::vector<std::string> names() const;
-
- private:
-  std::filesystem::path path_;
-};
 
 // The whole program, headless: scripted keys, a captured printer, a temporary
 // directory as the current directory and a fixed clock (15 January 1990).

@@ -8,7 +8,7 @@
 #include "tools/companion/command_line.h"
 #include "tools/companion/input_file.h"
 #include "datafile/posix_disk.h"
-#include "tests/support/program_harness.h"
+#include "tests/support/temp_directory.h"
 
 namespace meridux::companion {
 namespace {

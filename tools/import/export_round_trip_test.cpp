@@ -9,7 +9,7 @@
 #include "datafile/data_file.h"
 #include "tools/export/export_program.h"
 #include "tools/import/import_program.h"
-#include "tests/support/program_harness.h"
+#include "tests/support/temp_directory.h"
 
 namespace meridux::importer {
 namespace {

@@ -11,7 +11,7 @@
 #include "books/statement/testing/statement_files.h"
 #include "tools/reconcile/reconcile_program.h"
 #include "tools/reconcile/testing/october_register.h"
-#include "tests/support/program_harness.h"
+#include "tests/support/temp_directory.h"
 
 namespace meridux::reconcile {
 namespace {

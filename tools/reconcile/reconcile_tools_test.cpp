@@ -8,7 +8,7 @@
 #include "tools/export/testing/tools.h"
 #include "tools/reconcile/reconcile_program.h"
 #include "tools/reconcile/testing/october_register.h"
-#include "tests/support/program_harness.h"
+#include "tests/support/temp_directory.h"
 
 namespace meridux::reconcile {
 namespace {

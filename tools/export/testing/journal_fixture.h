@@ -14,7 +14,7 @@
 #include "tools/export/testing/tools.h"
 #include "register/entry_record.h"
 #include "register/register.h"
-#include "tests/support/program_harness.h"
+#include "tests/support/temp_directory.h"
 
 namespace meridux::exporter::testing {
 
