@@ -205,9 +205,10 @@ bool Decimal::fitsInt64(int places) const {
   if (places_ > places) {
     return false;
   }
-  static_assert(std::numeric_limits<std::int64_t>::max() == 9'223'372'036'854'775'807);
-  return *this <= fromDigits(false, "9223372036854775807", -places) &&
-         *this >= fromDigits(true, "9223372036854775808", -places);
+  const std::string most = std::to_string(std::numeric_limits<std::int64_t>::max());
+  const std::string least = std::to_string(std::numeric_limits<std::int64_t>::min());
+  return *this <= fromDigits(false, most, -places) &&
+         *this >= fromDigits(true, std::string_view(least).substr(1), -places);
 }
 
 Decimal exactValue(std::string_view text) {
