@@ -7,8 +7,6 @@ namespace meridux::importer {
 
 namespace {
 
-using exporter::Decimal;
-
 bool isDigit(char c) {
   return c >= '0' && c <= '9';
 }
@@ -82,7 +80,7 @@ std::optional<std::string> registerAmountText(std::string_view plain) {
   if (!Decimal::parse(plain, value) || value.places() > 2) {
     return std::nullopt;
   }
-  return (value.isNegative() ? -value : value).toString(2);
+  return value.magnitude().toString(2);
 }
 
 bool isMoneyIn(std::string_view plain) {

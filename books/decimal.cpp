@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cstdlib>
+#include <limits>
 
 #include "console/number_text.h"
 
-namespace meridux::exporter {
+namespace meridux {
 
 namespace {
 
@@ -183,6 +185,32 @@ double Decimal::toDouble() const {
   return value;
 }
 
+Decimal Decimal::rounded(int places) const {
+  if (places_ <= places) {
+    return *this;
+  }
+  const auto dropped = static_cast<std::size_t>(places_ - places);
+  if (dropped > digits_.size()) {
+    return {};  // below half a unit of the last place kept
+  }
+  const std::size_t kept = digits_.size() - dropped;
+  Decimal out = fromDigits(negative_, std::string_view(digits_).substr(0, kept), -places);
+  if (digits_[kept] >= '5') {
+    out += fromDigits(negative_, "1", -places);
+  }
+  return out;
+}
+
+bool Decimal::fitsInt64(int places) const {
+  if (places_ > places) {
+    return false;
+  }
+  const std::string most = std::to_string(std::numeric_limits<std::int64_t>::max());
+  const std::string least = std::to_string(std::numeric_limits<std::int64_t>::min());
+  return *this <= fromDigits(false, most, -places) &&
+         *this >= fromDigits(true, std::string_view(least).substr(1), -places);
+}
+
 Decimal exactValue(std::string_view text) {
   return exactValue(text, parseNumberPrefix(text));
 }
@@ -249,4 +277,4 @@ Decimal exactValue(std::string_view text, const ParsedNumber& parsed) {
   return Decimal::fromDigits(negative, digits, exponent - afterPoint);
 }
 
-}  // namespace meridux::exporter
+}  // namespace meridux

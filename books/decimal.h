@@ -6,12 +6,13 @@
 
 #include "console/number_text.h"
 
-namespace meridux::exporter {
+namespace meridux {
 
 // An exact signed decimal number of any size: a whole coefficient and the
-// number of its digits that stand after the point. Sums of amount texts are
-// worked out in it, so that a journal's totals are those of the texts
-// themselves rather than of their single-precision values.
+// number of its digits that stand after the point. Every amount of the
+// companion tools is one, whatever text it was read from: sums are worked
+// out in it, so that a journal's totals are those of the texts themselves
+// rather than of their single-precision values.
 class Decimal {
  public:
   Decimal() = default;
@@ -29,6 +30,7 @@ class Decimal {
   int places() const { return places_; }
 
   Decimal operator-() const;
+  Decimal magnitude() const { return negative_ ? -*this : *this; }
   Decimal& operator+=(const Decimal& other);
   Decimal& operator-=(const Decimal& other) { return *this += -other; }
   friend Decimal operator+(Decimal a, const Decimal& b) { return a += b; }
@@ -41,6 +43,14 @@ class Decimal {
   std::string toString(int minPlaces = 0) const;
   // The nearest double.
   double toDouble() const;
+
+  // The nearest number of `places` digits after the point, halves away from
+  // zero.
+  Decimal rounded(int places) const;
+  // Whether the value times 10^places is a whole number that a signed
+  // 64-bit integer holds: an amount of `places` digits after the point
+  // written in at most that integer.
+  bool fitsInt64(int places) const;
 
  private:
   void normalise();
@@ -57,4 +67,4 @@ Decimal exactValue(std::string_view text);
 // The same from the reading that parseNumberPrefix made of the text.
 Decimal exactValue(std::string_view text, const ParsedNumber& parsed);
 
-}  // namespace meridux::exporter
+}  // namespace meridux

@@ -7,7 +7,7 @@
 #include "console/error_code.h"
 #include "console/number_text.h"
 
-namespace meridux::exporter {
+namespace meridux {
 namespace {
 
 Decimal d(std::string_view text) {
@@ -121,6 +121,52 @@ TEST(DecimalTest, OrdersByValue) {
   EXPECT_LT(d("-10"), d("-9.5"));
 }
 
+TEST(DecimalTest, RoundsHalvesAwayFromZero) {
+  const struct {
+    std::string_view value;
+    int places;
+    std::string_view rounded;
+  } cases[] = {
+      {"2.675", 2, "2.68"}, {"-2.675", 2, "-2.68"}, {"2.6749", 2, "2.67"}, {"999.995", 2, "1000"},
+      {"-0.004", 2, "0"},   {"0.0051", 2, "0.01"},  {"1.5", 2, "1.5"},     {"12.5", 0, "13"},
+      {"-12.5", 0, "-13"},  {"0.5", 0, "1"},        {"0.05", 0, "0"},      {"-0.0001", 3, "0"},
+  };
+  for (const auto& c : cases) {
+    const Decimal result = d(c.value).rounded(c.places);
+    EXPECT_EQ(result.toString(), c.rounded) << c.value << " to " << c.places;
+    EXPECT_EQ(result.isNegative(), c.rounded.front() == '-') << c.value << " to " << c.places;
+  }
+}
+
+// The CSV reader's sums keep to a signed 64-bit coefficient at their places,
+// as they did when it held them in one.
+TEST(DecimalTest, FitsInt64AtAGivenNumberOfPlaces) {
+  const struct {
+    std::string_view value;
+    int places;
+    bool fits;
+  } cases[] = {
+      {"9223372036854775807", 0, true},
+      {"9223372036854775808", 0, false},
+      {"-9223372036854775808", 0, true},
+      {"-9223372036854775809", 0, false},
+      {"922337203685477580.7", 1, true},
+      {"922337203685477580.8", 1, false},
+      {"-922337203685477580.8", 1, true},
+      {"-922337203685477580.9", 1, false},
+      {"9.223372036854775807", 18, true},
+      {"10", 18, false},  // 10^19 at 18 places, though 10 alone fits
+      {"1", 19, false},
+      {"0.000000000000000001", 18, true},
+      {"0.000000000000000001", 17, false},  // more places than asked for
+      {"1.5", 0, false},
+      {"0", 400, true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(d(c.value).fitsInt64(c.places), c.fits) << c.value << " at " << c.places;
+  }
+}
+
 TEST(DecimalTest, ParseTakesPlainDecimalsOnly) {
   Decimal ignored;
   for (const std::string_view bad : {"", "-", ".", "1.2.3", "1e3", " 1", "1 ", "1,000", "$1"}) {
@@ -131,4 +177,4 @@ TEST(DecimalTest, ParseTakesPlainDecimalsOnly) {
 }
 
 }  // namespace
-}  // namespace meridux::exporter
+}  // namespace meridux

@@ -1,21 +1,14 @@
 #include "books/statement/csv_amount.h"
 
 #include <algorithm>
+#include <utility>
 
+#include "books/bad_input.h"
 #include "books/statement/csv_text.h"
 
 namespace meridux::statement::csv {
 
 namespace {
-
-bool scaleUp(std::int64_t& mantissa, int by) {
-  for (int i = 0; i < by; ++i) {
-    if (__builtin_mul_overflow(mantissa, std::int64_t{10}, &mantissa)) {
-      return false;
-    }
-  }
-  return true;
-}
 
 bool isDecimalMark(char c) {
   return c == '.' || c == ',';
@@ -49,8 +42,8 @@ class AmountParser {
     AmountReading out;
     try {
       out.amount = amount();
-    } catch (const std::string& why) {
-      out.error = why;
+    } catch (const BadInput& why) {
+      out.error = why.what();
     }
     return out;
   }
@@ -61,12 +54,13 @@ class AmountParser {
     Amount a;
     bool negative2 = false;
     if (symbolStartsHere()) {
-      a.commodity = symbol();
+      std::string commodity = symbol();
       pos_ = skipSpaces(s_, pos_);
       negative2 = sign();
-      a.quantity = number();
+      a = number();
+      a.commodity = std::move(commodity);
     } else {
-      a.quantity = number();
+      a = number();
       const std::size_t before = pos_;
       pos_ = skipSpaces(s_, pos_);
       if (symbolStartsHere()) {
@@ -76,14 +70,14 @@ class AmountParser {
       }
     }
     if (negative1 != negative2) {
-      a.quantity = negated(a.quantity);
+      a.quantity = -a.quantity;
     }
     pos_ = skipSpaces(s_, pos_);
     if (pos_ < s_.size()) {
       if (std::string_view("@{[").find(s_[pos_]) != std::string_view::npos) {
-        throw std::string("prices and lot annotations are not supported");
+        throw BadInput("prices and lot annotations are not supported");
       }
-      throw std::string("unexpected text after the number");
+      throw BadInput("unexpected text after the number");
     }
     return a;
   }
@@ -106,7 +100,7 @@ class AmountParser {
     if (s_[pos_] == '"') {
       const std::size_t end = s_.find_first_of(";\n\"", pos_ + 1);
       if (end == std::string_view::npos || s_[end] != '"' || end == pos_ + 1) {
-        throw std::string("a quoted commodity symbol without its closing quote");
+        throw BadInput("a quoted commodity symbol without its closing quote");
       }
       pos_ = end + 1;
       return std::string(s_.substr(start + 1, end - start - 1));
@@ -133,20 +127,20 @@ class AmountParser {
       ++pos_;
       raw.fractionDigits = digits();
       if (raw.fractionDigits.empty()) {
-        throw std::string("no number");
+        throw BadInput("no number");
       }
     } else {
       raw.integerDigits = digits();
       if (raw.integerDigits.empty()) {
-        throw std::string("no number");
+        throw BadInput("no number");
       }
       groupsAndMark(raw);
     }
     if (pos_ < s_.size() && isDecimalMark(s_[pos_])) {
-      throw std::string("a digit group or decimal mark out of place");
+      throw BadInput("a digit group or decimal mark out of place");
     }
     if (pos_ + 1 < s_.size() && s_[pos_] == ' ' && digitAt(pos_ + 1)) {
-      throw std::string("digits after the number");
+      throw BadInput("digits after the number");
     }
     return raw;
   }
@@ -207,7 +201,8 @@ class AmountParser {
     return negative ? -e : e;
   }
 
-  Quantity number() {
+  // The number without its commodity.
+  Amount number() {
     RawNumber raw = rawNumber();
     const std::optional<long long> e = exponent();
     if (raw.ambiguous) {
@@ -219,28 +214,21 @@ class AmountParser {
       }
     }
     if (raw.groupMarks && e) {
-      throw std::string("digit group marks and an exponent together");
+      throw BadInput("digit group marks and an exponent together");
     }
     std::string all = raw.integerDigits + raw.fractionDigits;
     const std::size_t firstNonZero = std::min(all.find_first_not_of('0'), all.size());
     all.erase(0, firstNonZero);
-    long long places = static_cast<long long>(raw.fractionDigits.size()) - e.value_or(0);
-    if (all.size() > static_cast<std::size_t>(kMaxDigits) || places > kMaxDigits) {
-      throw std::string("more than 18 digits");
+    const long long places = static_cast<long long>(raw.fractionDigits.size()) - e.value_or(0);
+    // The zeros that an exponent puts after the digits count among them.
+    const long long written = static_cast<long long>(all.size()) + std::max(-places, 0LL);
+    if (written > kMaxDigits || places > kMaxDigits) {
+      throw BadInput("more than 18 digits");
     }
-    Quantity q;
-    for (const char c : all) {
-      q.mantissa = q.mantissa * 10 + (c - '0');
-    }
-    if (places < 0) {
-      if (!scaleUp(q.mantissa, static_cast<int>(-places)) ||
-          static_cast<long long>(all.size()) - places > kMaxDigits) {
-        throw std::string("more than 18 digits");
-      }
-      places = 0;
-    }
-    q.places = static_cast<int>(places);
-    return q;
+    Amount a;
+    a.quantity = Decimal::fromDigits(false, all, -places);
+    a.places = static_cast<int>(std::max(places, 0LL));
+    return a;
   }
 
   std::string_view s_;
@@ -250,62 +238,26 @@ class AmountParser {
 
 }  // namespace
 
-std::string Quantity::toString() const {
-  const bool negative = mantissa < 0;
-  // The magnitude, without overflowing on the most negative value.
-  std::string digits;
-  std::uint64_t m =
-      negative ? 0 - static_cast<std::uint64_t>(mantissa) : static_cast<std::uint64_t>(mantissa);
-  do {
-    digits += static_cast<char>('0' + m % 10);
-    m /= 10;
-  } while (m != 0);
-  while (digits.size() <= static_cast<std::size_t>(places)) {
-    digits += '0';
-  }
-  std::reverse(digits.begin(), digits.end());
-  std::string out = negative ? "-" : "";
-  const std::size_t whole = digits.size() - static_cast<std::size_t>(places);
-  out += digits.substr(0, whole);
-  if (places > 0) {
-    out += '.';
-    out += digits.substr(whole);
-  }
-  return out;
-}
-
-bool addQuantities(const Quantity& a, const Quantity& b, Quantity& sum) {
-  Quantity x = a;
-  Quantity y = b;
-  const int places = std::max(x.places, y.places);
-  if (!scaleUp(x.mantissa, places - x.places) || !scaleUp(y.mantissa, places - y.places)) {
+bool addWithinLimit(Amount& total, const Amount& a) {
+  const int places = std::max(total.places, a.places);
+  const Decimal sum = total.quantity + a.quantity;
+  if (!total.quantity.fitsInt64(places) || !a.quantity.fitsInt64(places) ||
+      !sum.fitsInt64(places)) {
     return false;
   }
-  std::int64_t total = 0;
-  if (__builtin_add_overflow(x.mantissa, y.mantissa, &total)) {
-    return false;
-  }
-  sum = Quantity{total, places};
+  total.quantity = sum;
+  total.places = places;
   return true;
-}
-
-Quantity negated(Quantity q) {
-  q.mantissa = -q.mantissa;
-  return q;
 }
 
 bool addAmount(MixedAmount& sum, const Amount& a) {
   for (Amount& held : sum) {
     if (held.commodity == a.commodity) {
-      return addQuantities(held.quantity, a.quantity, held.quantity);
+      return addWithinLimit(held, a);
     }
   }
   sum.push_back(a);
   return true;
-}
-
-bool looksZero(const MixedAmount& m) {
-  return std::all_of(m.begin(), m.end(), [](const Amount& a) { return a.quantity.isZero(); });
 }
 
 std::string simplifySign(std::string_view s) {

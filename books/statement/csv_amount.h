@@ -1,38 +1,38 @@
 #pragma once
 
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "books/decimal.h"
+
 namespace meridux::statement::csv {
 
-// An exact decimal of at most 18 digits: mantissa / 10^places.
-struct Quantity {
-  std::int64_t mantissa = 0;
-  int places = 0;
-
-  bool isZero() const { return mantissa == 0; }
-  // "-" when negative, and exactly `places` digits after the point.
-  std::string toString() const;
-};
-
+// The most digits the reader takes in an amount, before the point and after
+// it; its sums keep to what a signed 64-bit coefficient holds at their
+// places, which any 18 digits fit.
 inline constexpr int kMaxDigits = 18;
-
-// a + b at the larger number of places; false when it would not fit.
-bool addQuantities(const Quantity& a, const Quantity& b, Quantity& sum);
-Quantity negated(Quantity q);
 
 struct Amount {
   std::string commodity;  // as written: "$", "EUR", or empty
-  Quantity quantity;
+  Decimal quantity;
+  // Digits after the decimal mark as written ("5.10": 2), which hledger
+  // keeps; a sum has as many as the most of its terms.
+  int places = 0;
+
+  // The quantity with exactly `places` digits after the point: "-5.10".
+  std::string quantityText() const { return quantity.toString(places); }
 };
+
+// total + a in total's commodity, at the larger number of places; false,
+// and total unchanged, when the sum or either term at those places does not
+// fit a signed 64-bit coefficient.
+bool addWithinLimit(Amount& total, const Amount& a);
 
 // Amounts in several commodities, one entry per commodity.
 using MixedAmount = std::vector<Amount>;
 bool addAmount(MixedAmount& sum, const Amount& a);
-bool looksZero(const MixedAmount& m);
 
 // hledger's sign handling before an amount is read: a leading "+" goes,
 // "(X)" becomes "-X", "--X", "-(X)" and "-+X" cancel out, and a lone sign

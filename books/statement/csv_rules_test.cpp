@@ -531,6 +531,11 @@ TEST_F(CsvRulesAgreementTest, RefusalsNameTheirLine) {
     std::string message;  // "d.csv:N: reason" for line N of the statement
   };
   const std::string twoLines = "2020-01-01,foo,5\n2020-01-02,bar,\n";
+  std::string tenOfEighteenNines;
+  for (int day = 1; day <= 10; ++day) {
+    tenOfEighteenNines += "2020-01-" + std::string(day < 10 ? "0" : "") + std::to_string(day) +
+                          ",foo,999999999999999999\n";
+  }
   const std::vector<Refusal> cases = {
       {"a virtual account1", kFields + "account1 (assets:bank)\n", twoLines,
        "d.csv:1: account1 \"(assets:bank)\" is a virtual posting, which is not supported"},
@@ -573,6 +578,25 @@ TEST_F(CsvRulesAgreementTest, RefusalsNameTheirLine) {
        "d.csv:1: cannot read \"1/2/2020\" as the date with date-format %d/%m/%Y"},
       {"a bad amount", kFields, "2020-01-01,foo,5\n2020-01-02,bar,\"1.5 3\"\n",
        "d.csv:2: cannot read \"1.5 3\" (amount) as an amount: digits after the number"},
+      {"an amount of 19 digits", kFields, "2020-01-01,foo,1234567890.123456789\n",
+       "d.csv:1: cannot read \"1234567890.123456789\" (amount) as an amount: more than 18 "
+       "digits"},
+      {"19 places", kFields, "2020-01-01,foo,0.0000000000000000001\n",
+       "d.csv:1: cannot read \"0.0000000000000000001\" (amount) as an amount: more than 18 "
+       "digits"},
+      {"an exponent past 18 digits", kFields, "2020-01-01,foo,5E18\n",
+       "d.csv:1: cannot read \"5E18\" (amount) as an amount: more than 18 digits"},
+      // 10 at 18 places is past 64 bits, though the sum is not.
+      {"a posting past 64 bits at the places of the sum",
+       "fields date,description,amount1,amount2\naccount1 a\naccount2 b\n",
+       "2020-01-01,foo,10,-0.999999999999999999\n",
+       "d.csv:1: amounts too large to add up exactly (18 digits)"},
+      {"a running balance past 64 bits", kFields + "account1 assets:bank\n", tenOfEighteenNines,
+       "d.csv:10: amounts too large to add up exactly (18 digits)"},
+      {"a balance assignment past 64 bits",
+       "fields date,description,amount,balance\naccount1 assets:bank\n",
+       "2020-01-01,foo,999999999999999999,\n2020-01-02,bar,,0.5\n",
+       "d.csv:2: amounts too large to add up exactly (18 digits)"},
       {"a price", kFields, "2020-01-01,foo,5 @ $2\n",
        "d.csv:1: cannot read \"5 @ $2\" (amount) as an amount: prices and lot annotations are not "
        "supported"},

@@ -287,7 +287,7 @@ class TransactionBuilder {
       Amount a = amountOf(name, currency, strip(*v));
       const bool unnumbered = name.find_first_of("0123456789") == std::string::npos;
       if (unnumbered && n == 2) {
-        a.quantity = negated(a.quantity);
+        a.quantity = -a.quantity;
       }
       assigned.push_back({name, a});
     }
@@ -315,7 +315,7 @@ class TransactionBuilder {
     }
     Amount a = nonZero.front().amount;
     if (nonZero.front().field.ends_with("-out")) {
-      a.quantity = negated(a.quantity);
+      a.quantity = -a.quantity;
     }
     return a;
   }
@@ -353,7 +353,7 @@ class TransactionBuilder {
     } else if (!p.amount && !p.balance) {
       return std::nullopt;
     } else {
-      const bool negative = p.amount && p.amount->quantity.mantissa < 0;
+      const bool negative = p.amount && p.amount->quantity.isNegative();
       p.account = negative ? "income:unknown" : "expenses:unknown";
     }
     return p;
@@ -383,7 +383,7 @@ std::set<int> postingNumbers(const CsvRules& rules) {
 std::string amountText(const MixedAmount& m) {
   std::string out;
   for (const Amount& a : m) {
-    out += (out.empty() ? "" : ", ") + a.commodity + a.quantity.toString();
+    out += (out.empty() ? "" : ", ") + a.commodity + a.quantityText();
   }
   return out.empty() ? "0" : out;
 }
@@ -423,7 +423,7 @@ class Balancer {
       failAtRecord(t.out.sourceLine,
                    "the postings do not balance: they add up to " + amountText(sum));
     }
-    t.out.amount = t.postings.front().amount->quantity.toString();
+    t.out.amount = t.postings.front().amount->quantityText();
   }
 
  private:
@@ -435,13 +435,13 @@ class Balancer {
   // two commodities whose sums have opposite signs, one then taken as the
   // price of the other.
   static bool balances(const MixedAmount& sum) {
-    std::vector<std::int64_t> nonZero;
+    std::vector<bool> negative;
     for (const Amount& a : sum) {
       if (!a.quantity.isZero()) {
-        nonZero.push_back(a.quantity.mantissa);
+        negative.push_back(a.quantity.isNegative());
       }
     }
-    return nonZero.empty() || (nonZero.size() == 2 && (nonZero[0] < 0) != (nonZero[1] < 0));
+    return negative.empty() || (negative.size() == 2 && negative[0] != negative[1]);
   }
 
   // The posting that balances the others.
@@ -457,10 +457,10 @@ class Balancer {
       return Amount{};  // only posting 1 matters; the others need no single amount
     }
     if (nonZero.empty()) {
-      return sum.empty() ? Amount{} : Amount{"", Quantity{0, sum.front().quantity.places}};
+      return sum.empty() ? Amount{} : Amount{"", Decimal(), sum.front().places};
     }
     Amount a = nonZero.front();
-    a.quantity = negated(a.quantity);
+    a.quantity = -a.quantity;
     return a;
   }
 
@@ -468,14 +468,14 @@ class Balancer {
   Amount assigned(const PendingTransaction& t, const Posting& p) {
     const bool withSubaccounts = balanceType_.ends_with("*");
     const bool allCommodities = balanceType_.starts_with("==");
-    Quantity held;
+    Amount held{p.balance->commodity, Decimal(), 0};
     for (const auto& [account, amounts] : running_) {
       if (account != p.account && !(withSubaccounts && account.starts_with(p.account + ":"))) {
         continue;
       }
       for (const Amount& a : amounts) {
         if (a.commodity == p.balance->commodity) {
-          if (!addQuantities(held, a.quantity, held)) {
+          if (!addWithinLimit(held, a)) {
             tooLarge(t);
           }
         } else if (allCommodities && !a.quantity.isZero()) {
@@ -485,7 +485,8 @@ class Balancer {
       }
     }
     Amount a = *p.balance;
-    if (!addQuantities(p.balance->quantity, negated(held), a.quantity)) {
+    held.quantity = -held.quantity;
+    if (!addWithinLimit(a, held)) {
       tooLarge(t);
     }
     return a;
@@ -582,7 +583,7 @@ Statement applyCsvRules(const CsvRules& rules,
     statement.transactions.push_back(t.out);
   }
   if (!pending.empty() && pending.back().postings.front().balance) {
-    statement.ledgerBalance = pending.back().postings.front().balance->quantity.toString();
+    statement.ledgerBalance = pending.back().postings.front().balance->quantityText();
     statement.balanceDate = pending.back().out.date;
   }
   return statement;

@@ -3,11 +3,7 @@
 namespace meridux::exporter {
 
 std::string centsText(const Decimal& value) {
-  Decimal half;
-  Decimal::parse(value.isNegative() ? "-0.005" : "0.005", half);
-  std::string text = (value + half).toString(2);
-  text.erase(text.find('.') + 3);
-  return text == "-0.00" ? "0.00" : text;
+  return value.rounded(2).toString(2);
 }
 
 std::string groupedCents(const Decimal& value) {

@@ -14,8 +14,6 @@
 namespace meridux::importer {
 namespace {
 
-using exporter::Decimal;
-
 // An amount of hledger's ("$-331.22": the journal is in dollars).
 Decimal decimal(std::string text) {
   if (const auto dollar = text.find('$'); dollar != std::string::npos) {

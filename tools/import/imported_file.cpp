@@ -65,12 +65,11 @@ std::vector<std::string_view> fields(std::string_view line) {
 }  // namespace
 
 bool ImportedRecord::sameTransaction(const ImportedRecord& other) const {
-  exporter::Decimal a;
-  exporter::Decimal b;
-  const bool amounts =
-      exporter::Decimal::parse(amount, a) && exporter::Decimal::parse(other.amount, b)
-          ? a == b
-          : amount == other.amount;
+  Decimal a;
+  Decimal b;
+  const bool amounts = Decimal::parse(amount, a) && Decimal::parse(other.amount, b)
+                           ? a == b
+                           : amount == other.amount;
   return id == other.id && date == other.date && amounts;
 }
 

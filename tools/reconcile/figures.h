@@ -12,8 +12,6 @@ namespace meridux::reconcile {
 using meridux::Mark;
 using meridux::MarksOnRegister;
 
-using exporter::Decimal;
-
 // The reconciliation's figures, in exact decimal arithmetic from the amount
 // texts. Deposits (D) and balance entries ($) add, the other accounts A to N
 // subtract; balance entries always count as cleared; entries of any other

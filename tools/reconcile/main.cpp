@@ -15,7 +15,7 @@ namespace {
 // The marking screen on the real terminal, which is restored when it ends.
 bool markOnTerminal(const meridux::Register& reg,
                     std::vector<meridux::reconcile::Mark>& marks,
-                    std::optional<meridux::exporter::Decimal>& statement) {
+                    std::optional<meridux::Decimal>& statement) {
   meridux::NcursesTerminal terminal;
   meridux::Console console(terminal, terminal);
   return meridux::reconcile::runMarkingScreen(console, reg, marks, statement) !=

@@ -11,8 +11,6 @@ namespace meridux::reconcile {
 
 namespace {
 
-using exporter::Decimal;
-
 constexpr int kFirstRow = 3;
 constexpr int kRows = 19;  // entries on rows 3 to 21
 constexpr int kRuleRow = 22;
@@ -220,7 +218,7 @@ struct MarkingScreen {
 ScreenEnd runMarkingScreen(Console& console,
                            const Register& reg,
                            std::vector<Mark>& marks,
-                           std::optional<exporter::Decimal>& statement) {
+                           std::optional<Decimal>& statement) {
   return MarkingScreen{console, reg, marks, statement}.run();
 }
 

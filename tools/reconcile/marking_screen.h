@@ -28,6 +28,6 @@ enum class ScreenEnd {
 ScreenEnd runMarkingScreen(Console& console,
                            const Register& reg,
                            std::vector<Mark>& marks,
-                           std::optional<exporter::Decimal>& statement);
+                           std::optional<Decimal>& statement);
 
 }  // namespace meridux::reconcile

@@ -24,7 +24,6 @@ namespace {
 using companion::Failure;
 using companion::inDirectory;
 using companion::printable;
-using exporter::Decimal;
 
 // The register and its marks as they stand on the disk.
 struct Loaded {

@@ -25,7 +25,7 @@ inline constexpr int kExitNotBalanced = 3;
 // statement balance (asked for when unknown); returns whether to keep the
 // marks. The program gives one on the real terminal, tests a scripted one.
 using InteractiveMarking =
-    std::function<bool(const Register&, std::vector<Mark>&, std::optional<exporter::Decimal>&)>;
+    std::function<bool(const Register&, std::vector<Mark>&, std::optional<Decimal>&)>;
 
 struct Environment {
   std::string workingDirectory = ".";

@@ -16,7 +16,6 @@
 namespace meridux::reconcile {
 namespace {
 
-using exporter::Decimal;
 using importer::testing::kSampleDir;
 using importer::testing::sampleBytes;
 using meridux::testing::TempDirectory;

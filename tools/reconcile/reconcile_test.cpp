@@ -176,7 +176,7 @@ struct ScreenRun {
   ConsoleHarness io;
   Register reg;
   std::vector<Mark> marks;
-  std::optional<exporter::Decimal> statement;
+  std::optional<Decimal> statement;
   ScreenEnd end = ScreenEnd::Kept;
   bool exhausted = false;
 
@@ -188,8 +188,8 @@ struct ScreenRun {
     reg.count = 4;
     marks.assign(4, Mark::None);
     if (balance) {
-      exporter::Decimal d;
-      exporter::Decimal::parse(*balance, d);
+      Decimal d;
+      Decimal::parse(*balance, d);
       statement = d;
     }
     io.keys.type(keys);
@@ -237,13 +237,12 @@ TEST(MarkingScreenTest, EscapeAsksWhetherToKeepAndTheBalanceIsAskedWhenUnknown) 
 TEST_F(ReconcileTest, TheScreenIsTheDefaultOnATerminalAndKeepsWhatItReturns) {
   onTerminal = true;
   int shown = 0;
-  marking = [&](const Register& reg, std::vector<Mark>& marks,
-                std::optional<exporter::Decimal>& statement) {
+  marking = [&](const Register& reg, std::vector<Mark>& marks, std::optional<Decimal>& statement) {
     ++shown;
     EXPECT_EQ(reg.count, 4);
     marks[1] = Mark::Cleared;
     marks[2] = Mark::Cleared;
-    exporter::Decimal::parse("200.29", statement.emplace());
+    Decimal::parse("200.29", statement.emplace());
     return true;
   };
   const Outcome o = run({"OCT.HOM"});

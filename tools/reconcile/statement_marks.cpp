@@ -9,8 +9,8 @@ StatementMarks clearFromStatement(const statement::Statement& s,
                                   std::vector<Mark>& marks) {
   StatementMarks out;
   if (s.ledgerBalance) {
-    exporter::Decimal balance;
-    if (exporter::Decimal::parse(*s.ledgerBalance, balance)) {
+    Decimal balance;
+    if (Decimal::parse(*s.ledgerBalance, balance)) {
       out.balance = balance;
     }
   }

@@ -15,8 +15,8 @@ namespace meridux::reconcile {
 // register, and those whose check number is there for another amount are
 // reported apart.
 struct StatementMarks {
-  std::optional<exporter::Decimal> balance;  // the statement's ending balance
-  std::vector<int> cleared;                  // entries newly cleared
+  std::optional<Decimal> balance;  // the statement's ending balance
+  std::vector<int> cleared;        // entries newly cleared
   std::vector<statement::Transaction> missing;
   std::vector<statement::Transaction> otherAmount;
 };

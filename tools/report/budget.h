@@ -11,8 +11,6 @@
 
 namespace meridux::report {
 
-using exporter::Decimal;
-
 // A monthly amount for some of the accounts A to N.
 struct Budget {
   std::array<std::optional<Decimal>, kAccountCount> monthly{};

@@ -16,7 +16,6 @@
 namespace meridux::report {
 
 using exporter::centsText;
-using exporter::Decimal;
 using exporter::groupedCents;
 
 inline constexpr char kDepositsCode = 'D';
