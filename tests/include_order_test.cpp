@@ -10,6 +10,7 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -542,6 +543,11 @@ struct PlantedCase {
   std::string text;
   const char* finding;
 };
+
+// Named by its case when a test fails, not by its bytes.
+void PrintTo(const PlantedCase& planted, std::ostream* out) {
+  *out << planted.name;
+}
 
 std::string tableWith(const std::string& from, const std::string& to) {
   std::string table = kTable;
