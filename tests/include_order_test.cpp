@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-#include "tests/support/program_harness.h"
+#include "tests/support/temp_directory.h"
 
 namespace meridux {
 namespace {
