@@ -19,8 +19,8 @@ locale_t utf8Locale();
 // The offset of the first byte that is not part of valid UTF-8, or npos.
 using exporter::invalidUtf8At;
 
-// The code point at pos of valid UTF-8 text, and its length in bytes; the
-// bytes of text that is not are read as their first says.
+// The code point at pos of valid UTF-8 text, and its length in bytes; in
+// other text a sequence is read as its first byte says (ReadAsLeadSays).
 char32_t codePointAt(std::string_view text, std::size_t pos, std::size_t& length);
 
 // White space as Haskell's isSpace: tab to carriage return, the blank and
