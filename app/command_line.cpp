@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "console/printable_text.h"
 #include "menus/main/start_up.h"
 
 namespace meridux {
@@ -48,12 +49,7 @@ std::string unexpected(const std::vector<std::string>& args) {
       break;
     }
   }
-  for (char& c : name) {
-    if (static_cast<unsigned char>(c) < 32 || c == 127) {
-      c = '?';
-    }
-  }
-  return name;
+  return printable(name);
 }
 
 }  // namespace

@@ -41,25 +41,86 @@ TEST(Cp437Utf8, TextFromAStatement) {
   }
 }
 
-TEST(Cp437Utf8, DecodedLengths) {
+// Each form in both modes: what text from outside gives (nothing, one byte
+// counted) and what the CSV reader's character steps give.
+TEST(Cp437Utf8, DecodedInEitherMode) {
   const struct {
     std::string_view bytes;
-    std::optional<char32_t> code;
-    std::size_t length;
+    std::optional<char32_t> refused;
+    std::size_t refusedLength;
+    char32_t asLeadSays;
+    std::size_t asLeadSaysLength;
   } cases[] = {
-      {"A", U'A', 1},
-      {"\xc3\xa9", U'\u00e9', 2},
-      {"\xe2\x82\xac", U'\u20ac', 3},
-      {"\xf0\x9f\x92\xb5", U'\U0001f4b5', 4},
-      {"\xf4\x90\x80\x80", std::nullopt, 1},  // past U+10FFFF
-      {"\xe0\x80\xaf", std::nullopt, 1},      // overlong
-      {"\xff", std::nullopt, 1},
+      {"A", U'A', 1, U'A', 1},
+      {"\x7f", 0x7F, 1, 0x7F, 1},
+      {"\xc2\x80", 0x80, 2, 0x80, 2},  // the least of each length
+      {"\xc3\xa9", U'\u00e9', 2, U'\u00e9', 2},
+      {"\xdf\xbf", 0x7FF, 2, 0x7FF, 2},
+      {"\xe0\xa0\x80", 0x800, 3, 0x800, 3},
+      {"\xe2\x82\xac", U'\u20ac', 3, U'\u20ac', 3},
+      {"\xef\xbf\xbf", 0xFFFF, 3, 0xFFFF, 3},
+      {"\xf0\x90\x80\x80", 0x10000, 4, 0x10000, 4},
+      {"\xf0\x9f\x92\xb5", U'\U0001f4b5', 4, U'\U0001f4b5', 4},
+      {"\xf4\x8f\xbf\xbf", 0x10FFFF, 4, 0x10FFFF, 4},
+      {"\xf4\x90\x80\x80", std::nullopt, 1, 0x110000, 4},  // past U+10FFFF
+      {"\xf5\x80\x80\x80", std::nullopt, 1, 0x140000, 4},
+      {"\xc0\xaf", std::nullopt, 1, U'/', 2},  // overlong "/", each length
+      {"\xc1\xbf", std::nullopt, 1, 0x7F, 2},
+      {"\xe0\x80\xaf", std::nullopt, 1, U'/', 3},
+      {"\xf0\x80\x80\xaf", std::nullopt, 1, U'/', 4},
+      {"\xed\xa0\x80", std::nullopt, 1, 0xD800, 3},  // surrogates
+      {"\xed\xbf\xbf", std::nullopt, 1, 0xDFFF, 3},
+      {"\xc3", std::nullopt, 1, 0x03, 1},  // cut off by the end of the text
+      {"\xe2\x82", std::nullopt, 1, 0x82, 2},
+      {"\xf0\x9f\x92", std::nullopt, 1, 0x7D2, 3},
+      {"\xc3"
+       "A",
+       std::nullopt, 1, 0xC1, 2},  // a lead byte without its continuation
+      {"\x80"
+       "A",
+       std::nullopt, 1, 0x01, 2},                        // a stray continuation byte
+      {"\xf8\x88\x80\x80", std::nullopt, 1, 0x8000, 4},  // no lead byte
+      {"\xff", std::nullopt, 1, 0x3F, 1},
   };
   for (const auto& c : cases) {
     std::size_t length = 0;
-    EXPECT_EQ(decodeUtf8(c.bytes, 0, length), c.code) << c.bytes;
-    EXPECT_EQ(length, c.length) << c.bytes;
+    EXPECT_EQ(decodeUtf8(c.bytes, 0, length), c.refused) << c.bytes;
+    EXPECT_EQ(length, c.refusedLength) << c.bytes;
+    length = 0;
+    EXPECT_EQ(decodeUtf8(c.bytes, 0, length, MalformedUtf8::ReadAsLeadSays), c.asLeadSays)
+        << c.bytes;
+    EXPECT_EQ(length, c.asLeadSaysLength) << c.bytes;
   }
+  // A sequence inside the text is read up to the text's end, not past it.
+  std::size_t length = 0;
+  EXPECT_EQ(decodeUtf8("a\xe2\x82\xac", 1, length), U'\u20ac');
+  EXPECT_EQ(length, 3u);
+  EXPECT_EQ(decodeUtf8(std::string_view("a\xe2\x82\xac", 3), 1, length), std::nullopt);
+  EXPECT_EQ(length, 1u);
+}
+
+TEST(Cp437Utf8, WhereTextStopsBeingUtf8) {
+  const struct {
+    std::string_view bytes;
+    std::size_t at;
+  } cases[] = {
+      {"", std::string_view::npos},
+      {"plain", std::string_view::npos},
+      {"caf\xc3\xa9 \xf0\x9f\x92\xb5", std::string_view::npos},
+      {"caf\xe9", 3},
+      {"ab\xc3", 2},
+      {"\xc3\xa9\xed\xa0\x80", 2},
+      {"\xc0\xaf", 0},
+      {"a\xf4\x90\x80\x80", 1},
+      {"\xe2\x82\xac\x80", 3},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(invalidUtf8At(c.bytes), c.at) << c.bytes;
+    EXPECT_EQ(isUtf8(c.bytes), c.at == std::string_view::npos) << c.bytes;
+  }
+}
+
+TEST(Cp437Utf8, CharactersForColumns) {
   std::string out;
   appendUtf8(out, U'\u00e9');
   appendUtf8(out, U'\u2591');
@@ -68,6 +129,17 @@ TEST(Cp437Utf8, DecodedLengths) {
             "\xc3\xa9\xe2\x96\x91"
             "A");
   EXPECT_EQ(utf8Length(out), 3u);
+  EXPECT_EQ(utf8CharacterEnd(out, 0), 2u);
+  EXPECT_EQ(utf8CharacterEnd(out, 2), 5u);
+  EXPECT_EQ(utf8CharacterEnd(out, 5), 6u);
+  // Continuation bytes without their lead go with the byte before them.
+  EXPECT_EQ(utf8CharacterEnd("\x80\x80"
+                             "A",
+                             0),
+            2u);
+  EXPECT_EQ(utf8Length("\x80\x80"
+                       "A"),
+            1u);
 }
 
 }  // namespace

@@ -2,16 +2,6 @@
 
 namespace meridux::companion {
 
-std::string printable(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (static_cast<unsigned char>(c) < 32 || c == 127) {
-      c = '?';
-    }
-  }
-  return out;
-}
-
 std::string asciiOnly(std::string_view text) {
   std::string out = printable(text);
   for (char& c : out) {
@@ -19,6 +9,13 @@ std::string asciiOnly(std::string_view text) {
       c = '?';
     }
   }
+  return out;
+}
+
+std::string quoted(std::string_view text) {
+  std::string out = "\"";
+  out += text;
+  out += '"';
   return out;
 }
 

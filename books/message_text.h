@@ -4,18 +4,22 @@
 #include <string_view>
 
 #include "console/error_code.h"
+#include "console/printable_text.h"
 
 // Names and texts as the companion commands' messages show them.
 namespace meridux::companion {
 
 // A name as it may stand in a message or a listing line: control characters
 // as "?", so that a file name cannot move the cursor or end the line.
-std::string printable(std::string_view text);
+using meridux::printable;
 
 // As printable, and every byte of 127 and above as "?" too: for what other
 // tools read as UTF-8, where a name in another encoding must not make the
 // whole text unreadable.
 std::string asciiOnly(std::string_view text);
+
+// The text in double quotes, as a message cites what it names.
+std::string quoted(std::string_view text);
 
 // The file's own name, without its directories.
 std::string baseName(std::string_view path);

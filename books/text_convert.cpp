@@ -16,17 +16,6 @@ constexpr std::array<char32_t, 32> k1252High = {
 
 }  // namespace
 
-bool isUtf8(std::string_view bytes) {
-  for (std::size_t i = 0; i < bytes.size();) {
-    std::size_t length = 1;
-    if (!exporter::decodeUtf8(bytes, i, length)) {
-      return false;
-    }
-    i += length;
-  }
-  return true;
-}
-
 std::string_view stripBlanks(std::string_view text) {
   const auto first = text.find_first_not_of(" \t");
   if (first == std::string_view::npos) {

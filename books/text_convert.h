@@ -3,13 +3,13 @@
 #include <string>
 #include <string_view>
 
-#include "books/message_text.h"
 #include "books/cp437_utf8.h"
+#include "books/message_text.h"
 
 namespace meridux::importer {
 
 // Whether the bytes are well-formed UTF-8 (no overlong forms, no surrogates).
-bool isUtf8(std::string_view bytes);
+using exporter::isUtf8;
 
 // Windows-1252, the usual 8-bit set of bank files, as UTF-8. Its five unused
 // codes stand for themselves, as in ISO-8859-1.

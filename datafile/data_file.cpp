@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "console/error_code.h"
+#include "console/printable_text.h"
 #include "datafile/text_items.h"
 
 namespace meridux {
@@ -16,11 +17,6 @@ namespace {
 // extension, and none of these, so that they stay portable to such disks.
 constexpr std::string_view kForbiddenInName = "\"+,:;<=>[]|.*?\\";
 constexpr std::size_t kMaxNameLength = 8;
-
-bool isControl(char c) {
-  const auto code = static_cast<unsigned char>(c);
-  return code < 32 || code == 127;
-}
 
 char upperLetter(char c) {
   return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
@@ -148,7 +144,7 @@ std::string diskPathFor(std::string_view chosenName) {
   }
   std::string path(chosenName.substr(0, ownStart));
   for (char c : own) {
-    if (isControl(c) || kForbiddenInName.find(c) != std::string_view::npos) {
+    if (isControlByte(c) || kForbiddenInName.find(c) != std::string_view::npos) {
       raise(ErrorCode::BadFileName);
     }
     path += upperLetter(c);

@@ -7,12 +7,15 @@
 #include <fstream>
 #include <sstream>
 
-#include "books/statement/csv_text.h"
 #include "books/bad_input.h"
+#include "books/message_text.h"
+#include "books/statement/csv_text.h"
 
 namespace meridux::statement::csv {
 
 namespace {
+
+using companion::quoted;
 
 constexpr int kMaxIncludeDepth = 16;
 
@@ -23,10 +26,6 @@ struct RulesLine {
 
 [[noreturn]] void failAt(const RulesPlace& place, std::string_view reason) {
   failInRules(place.file, place.line, reason);
-}
-
-std::string quoted(std::string_view text) {
-  return "\"" + std::string(text) + "\"";
 }
 
 bool isSpaceAt(std::string_view text, std::size_t pos) {

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "console/cp437.h"
 #include "books/bad_input.h"
 
 namespace meridux::statement::csv {
@@ -17,59 +16,8 @@ locale_t utf8Locale() {
   return locale;
 }
 
-std::size_t invalidUtf8At(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    std::size_t length = 0;
-    char32_t least = 0;
-    if (c < 0x80) {
-      ++i;
-      continue;
-    } else if (c >= 0xC2 && c <= 0xDF) {
-      length = 2;
-      least = 0x80;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      length = 3;
-      least = 0x800;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      length = 4;
-      least = 0x10000;
-    } else {
-      return i;
-    }
-    if (i + length > text.size()) {
-      return i;
-    }
-    char32_t value = c & (0x7Fu >> length);
-    for (std::size_t k = 1; k < length; ++k) {
-      const auto next = static_cast<unsigned char>(text[i + k]);
-      if ((next & 0xC0) != 0x80) {
-        return i;
-      }
-      value = (value << 6) | (next & 0x3Fu);
-    }
-    if (value < least || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
-      return i;
-    }
-    i += length;
-  }
-  return std::string_view::npos;
-}
-
 char32_t codePointAt(std::string_view text, std::size_t pos, std::size_t& length) {
-  const auto c = static_cast<unsigned char>(text[pos]);
-  if (c < 0x80) {
-    length = 1;
-    return c;
-  }
-  length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
-  length = std::min(length, text.size() - pos);
-  char32_t value = c & (0x7Fu >> length);
-  for (std::size_t k = 1; k < length; ++k) {
-    value = (value << 6) | (static_cast<unsigned char>(text[pos + k]) & 0x3Fu);
-  }
-  return value;
+  return *exporter::decodeUtf8(text, pos, length, exporter::MalformedUtf8::ReadAsLeadSays);
 }
 
 bool isSpaceChar(char32_t c) {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/cp437.h"
+#include "books/cp437_utf8.h"
 
 // Character rules of the CSV reader. hledger reads its files as UTF-8 text
 // and applies Unicode's rules to white space, letters and case; these
@@ -17,9 +17,10 @@ namespace meridux::statement::csv {
 locale_t utf8Locale();
 
 // The offset of the first byte that is not part of valid UTF-8, or npos.
-std::size_t invalidUtf8At(std::string_view text);
+using exporter::invalidUtf8At;
 
-// The code point at pos of valid UTF-8 text, and its length in bytes.
+// The code point at pos of valid UTF-8 text, and its length in bytes; in
+// other text a sequence is read as its first byte says (ReadAsLeadSays).
 char32_t codePointAt(std::string_view text, std::size_t pos, std::size_t& length);
 
 // White space as Haskell's isSpace: tab to carriage return, the blank and
@@ -32,7 +33,7 @@ std::size_t skipSpaces(std::string_view text, std::size_t pos);
 
 std::string_view strip(std::string_view text);
 std::string toLower(std::string_view text);
-using meridux::appendUtf8;
+using exporter::appendUtf8;
 bool isAlphaNumeric(char32_t c);
 
 // The number of line feeds before pos, plus one.

@@ -6,21 +6,20 @@
 #include <map>
 #include <set>
 
+#include "books/bad_input.h"
+#include "books/message_text.h"
 #include "books/statement/csv_amount.h"
 #include "books/statement/csv_records.h"
 #include "books/statement/csv_rules.h"
 #include "books/statement/csv_text.h"
-#include "books/bad_input.h"
 
 namespace meridux::statement::csv {
 
 namespace {
 
-constexpr int kMaxPostings = 99;
+using companion::quoted;
 
-std::string quoted(std::string_view text) {
-  return "\"" + std::string(text) + "\"";
-}
+constexpr int kMaxPostings = 99;
 
 bool isFieldNameChar(std::string_view text, std::size_t pos, std::size_t& length) {
   const char32_t c = codePointAt(text, pos, length);

@@ -13,6 +13,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "console/signal_actions.h"
+
 namespace meridux::importer {
 
 namespace {
@@ -25,8 +27,7 @@ constexpr std::array<int, 14> kSignals = {SIGHUP,  SIGINT,  SIGQUIT, SIGTERM, SI
 // does may allocate or take a lock.
 int gDirFd = -1;
 char gDirPath[4096];
-std::array<struct sigaction, kSignals.size()> gOldActions{};
-std::array<bool, kSignals.size()> gInstalled{};
+SignalActions<kSignals.size()> gActions;
 
 // Removes the directory's entries (libofx makes files only) and the
 // directory, with system calls alone: getdents64 rather than readdir.
@@ -74,33 +75,15 @@ extern "C" void removeOnSignal(int sig) {
   ::raise(sig);
 }
 
+// A signal the caller chose to ignore (nohup) stays ignored. Every signal
+// is held off while the handler removes the files.
 void installHandlers() {
   struct sigaction action {};
   action.sa_handler = removeOnSignal;
   sigfillset(&action.sa_mask);
   action.sa_flags = 0;
   for (std::size_t i = 0; i < kSignals.size(); ++i) {
-    gInstalled[i] = false;
-    struct sigaction old {};
-    if (::sigaction(kSignals[i], nullptr, &old) != 0) {
-      continue;
-    }
-    // A signal the caller chose to ignore (nohup) stays ignored.
-    if (old.sa_handler == SIG_IGN) {
-      continue;
-    }
-    if (::sigaction(kSignals[i], &action, &gOldActions[i]) == 0) {
-      gInstalled[i] = true;
-    }
-  }
-}
-
-void restoreHandlers() {
-  for (std::size_t i = 0; i < kSignals.size(); ++i) {
-    if (gInstalled[i]) {
-      ::sigaction(kSignals[i], &gOldActions[i], nullptr);
-      gInstalled[i] = false;
-    }
+    gActions.install(i, kSignals[i], action);
   }
 }
 
@@ -154,7 +137,7 @@ PrivateTempDir::~PrivateTempDir() {
   ::rmdir(path_.c_str());
   ::close(gDirFd);
   gDirFd = -1;
-  restoreHandlers();
+  gActions.restore();
   if (hadTmpdir_) {
     ::setenv("TMPDIR", oldTmpdir_.c_str(), 1);
   } else {

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "console/backend/signal_wake.h"
+#include "console/signal_actions.h"
 
 namespace meridux {
 
@@ -92,6 +93,7 @@ bool install(int signal, void (*handler)(int), struct sigaction& previous) {
   struct sigaction action {};
   action.sa_handler = handler;
   action.sa_flags = SA_RESTART;
+  sigemptyset(&action.sa_mask);
   return installUnlessIgnored(signal, action, previous);
 }
 

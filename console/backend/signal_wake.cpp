@@ -41,14 +41,4 @@ void SignalWake::drain() const {
   }
 }
 
-bool installUnlessIgnored(int signal, struct sigaction action, struct sigaction& previous) {
-  struct sigaction current {};
-  ::sigaction(signal, nullptr, &current);
-  if ((current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == SIG_IGN) {
-    return false;
-  }
-  sigemptyset(&action.sa_mask);
-  return ::sigaction(signal, &action, &previous) == 0;
-}
-
 }  // namespace meridux

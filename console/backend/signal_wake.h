@@ -19,9 +19,4 @@ struct SignalWake {
   void drain() const;
 };
 
-// Puts `action` (its mask emptied) for `signal`, keeping the action that was
-// there in `previous`. A signal ignored now stays ignored: false then, as
-// when it cannot be installed.
-bool installUnlessIgnored(int signal, struct sigaction action, struct sigaction& previous);
-
 }  // namespace meridux

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "console/backend/signal_wake.h"
+#include "console/signal_actions.h"
 
 namespace meridux {
 
@@ -37,22 +38,12 @@ struct FaultRestore {
 FaultRestore gRestore;
 
 constexpr std::size_t kHandledSignals = kFaultSignals.size() + kStopSignals.size() + 1;
-std::array<int, kHandledSignals> gHandled{};
-std::array<struct sigaction, kHandledSignals> gPreviousActions{};
-std::array<bool, kHandledSignals> gInstalled{};
+SignalActions<kHandledSignals> gActions;
 
 volatile sig_atomic_t gStopSignal = 0;
 // Written by the stop handler so that a wait in poll wakes at once, whenever
 // the signal comes.
 SignalWake gWake;
-
-std::size_t handledIndex(int signal) {
-  std::size_t i = 0;
-  while (i < gHandled.size() && gHandled[i] != signal) {
-    ++i;
-  }
-  return i;
-}
 
 // Whether the kernel raised the signal for the instruction that runs: on
 // return it runs again and faults again, now with the fault in view of what
@@ -71,9 +62,8 @@ extern "C" void restoreTerminalAndDie(int signal, siginfo_t* info, void*) {
   if (gRestore.haveShellModes != 0) {
     ::tcsetattr(gRestore.fd, TCSANOW, &gRestore.shellModes);
   }
-  const std::size_t i = handledIndex(signal);
-  if (i < gHandled.size()) {
-    ::sigaction(signal, &gPreviousActions[i], nullptr);
+  if (const struct sigaction* previous = gActions.previous(signal)) {
+    ::sigaction(signal, previous, nullptr);
   }
   if (repeatsOnReturn(signal, info)) {
     return;
@@ -92,9 +82,9 @@ extern "C" void noteStopSignal(int signal) {
 
 extern "C" void ignoreBrokenPipe(int) {}
 
-bool installHandler(std::size_t i, int signal, struct sigaction action) {
-  gHandled[i] = signal;
-  return installUnlessIgnored(signal, action, gPreviousActions[i]);
+void installHandler(std::size_t i, int signal, struct sigaction action) {
+  sigemptyset(&action.sa_mask);
+  gActions.install(i, signal, action);
 }
 
 }  // namespace
@@ -119,20 +109,20 @@ void installSignalHandlers(int terminal) {
     // Not blocked in its own handler: the signal raised again there must
     // end the program at once.
     action.sa_flags = SA_SIGINFO | SA_NODEFER;
-    gInstalled[i] = installHandler(i, signal, action);
+    installHandler(i, signal, action);
     ++i;
   }
   for (int signal : kStopSignals) {
     struct sigaction action {};
     action.sa_handler = noteStopSignal;
     action.sa_flags = SA_RESTART;
-    gInstalled[i] = installHandler(i, signal, action);
+    installHandler(i, signal, action);
     ++i;
   }
   struct sigaction action {};
   action.sa_handler = ignoreBrokenPipe;
   action.sa_flags = SA_RESTART;
-  gInstalled[i] = installHandler(i, SIGPIPE, action);
+  installHandler(i, SIGPIPE, action);
 }
 
 void setFaultRestoreBytes(std::string_view bytes) {
@@ -148,12 +138,7 @@ void forgetTerminalModes() {
 }
 
 int removeSignalHandlers() {
-  for (std::size_t i = 0; i < gHandled.size(); ++i) {
-    if (gInstalled[i]) {
-      sigaction(gHandled[i], &gPreviousActions[i], nullptr);
-      gInstalled[i] = false;
-    }
-  }
+  gActions.restore();
   gRestore.length = 0;
   gRestore.haveShellModes = 0;
   gWake.close();

@@ -4,6 +4,7 @@
 #include <new>
 #include <unordered_set>
 
+#include "console/printable_text.h"
 #include "datafile/data_file.h"
 
 namespace meridux {
@@ -100,12 +101,7 @@ std::string rescueMessage(const RescueReport& report) {
     }
   }
   // A name with control characters must not reach the terminal as they are.
-  for (char& c : text) {
-    if (static_cast<unsigned char>(c) < 32 || c == 127) {
-      c = '?';
-    }
-  }
-  return text;
+  return printable(text);
 }
 
 }  // namespace meridux

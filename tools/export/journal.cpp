@@ -4,12 +4,13 @@
 #include <cmath>
 #include <cstdio>
 
-#include "console/number_text.h"
-#include "tools/export/amounts.h"
 #include "books/cp437_utf8.h"
 #include "books/decimal.h"
-#include "tools/export/entry_columns.h"
+#include "books/message_text.h"
+#include "console/number_text.h"
 #include "register/entry_record.h"
+#include "tools/export/amounts.h"
+#include "tools/export/entry_columns.h"
 
 namespace meridux::exporter {
 
@@ -21,6 +22,8 @@ constexpr std::string_view kIncome = "income:";
 constexpr std::string_view kExpenses = "expenses:";
 // Amounts end in this column when the account name leaves room.
 constexpr std::size_t kAmountEnd = 60;
+
+using companion::quoted;
 
 struct Date {
   int month = 1;
@@ -155,13 +158,6 @@ void appendPosting(std::string& out,
     out += comment;
   }
   out += '\n';
-}
-
-std::string quoted(std::string_view text) {
-  std::string out = "\"";
-  out += text;
-  out += '"';
-  return out;
 }
 
 // Why an entry cannot be a transaction, or empty when it can.

@@ -19,13 +19,9 @@ std::string fitted(std::string_view utf8, std::size_t width) {
   std::string out;
   std::size_t count = 0;
   for (std::size_t i = 0; i < utf8.size() && count < width; ++count) {
-    std::size_t length = 1;
-    while (i + length < utf8.size() &&
-           (static_cast<unsigned char>(utf8[i + length]) & 0xC0) == 0x80) {
-      ++length;
-    }
-    out.append(utf8.substr(i, length));
-    i += length;
+    const std::size_t end = exporter::utf8CharacterEnd(utf8, i);
+    out.append(utf8.substr(i, end - i));
+    i = end;
   }
   out.append(width - count, ' ');
   return out;
