@@ -12,10 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "books/bad_input.h"
+#include "books/statement/read_statement.h"
+#include "datafile/posix_disk.h"
+#include "tests/support/program_harness.h"
 #include "tools/export/testing/journal_fixture.h"
 #include "tools/export/testing/tools.h"
-#include "books/bad_input.h"
-#include "tests/support/program_harness.h"
 
 namespace meridux::statement::csv {
 namespace {
@@ -26,8 +28,16 @@ using exporter::testing::quotedFields;
 using exporter::testing::readWhole;
 using exporter::testing::runTool;
 using exporter::testing::ToolRun;
-using importer::readCsvStatement;
 using meridux::testing::TempDirectory;
+
+// The CSV statement under the rules, read as the import reads it.
+Statement readCsvStatement(const std::string& csvPath, const std::string& rulesPath) {
+  PosixDisk disk;
+  importer::ReadOptions read;
+  read.format = Format::Csv;
+  read.rulesPath = rulesPath;
+  return importer::readStatement(disk, csvPath, read);
+}
 
 std::filesystem::path manualExamples() {
   const char* source = std::getenv("MERIDUX_SOURCE_DIR");
