@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+
 #include "books/bad_input.h"
 #include "books/statement/csv_text.h"
 #include "books/statement/statement_file.h"

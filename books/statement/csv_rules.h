@@ -75,8 +75,8 @@ struct CsvRules {
 using RulesFileReader = std::function<std::string(const std::string& path)>;
 
 // Rules from their text; includes are read through readFile, relative to
-// the directory of the including file. A file that includes itself, or one
-// that includes it, is refused as an include loop.
+// the directory of the including file. A file that includes itself, at
+// once or through others, is refused as an include loop.
 CsvRules parseCsvRules(std::string_view text,
                        const std::string& fileName,
                        const RulesFileReader& readFile);
