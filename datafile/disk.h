@@ -11,13 +11,26 @@
 
 namespace meridux {
 
+// An error condition a failed system call raised, with the call's errno: the
+// program shows the condition, and a companion tool's message may give the
+// system's own reason ("No such file or directory").
+class SystemError : public ErrorCondition {
+ public:
+  SystemError(ErrorCode code, int err) : ErrorCondition(code), err_(err) {}
+  int err() const { return err_; }
+
+ private:
+  int err_;
+};
+
 struct DirectoryEntry {
   std::string name;
   bool isDirectory = false;
 };
 
 // The file system as the program uses it. Every failure raises the
-// ErrorCondition its cause maps to; nothing is reported by return value.
+// ErrorCondition its cause maps to (a SystemError where a system call gave
+// the cause); nothing is reported by return value.
 class Disk {
  public:
   virtual ~Disk() = default;

@@ -23,7 +23,7 @@ namespace meridux {
 namespace {
 
 [[noreturn]] void raiseErrno(int err, bool writing) {
-  raise(errorForErrno(err, writing));
+  throw SystemError(errorForErrno(err, writing), err);
 }
 
 // Every signal but the faults held back on this thread while it lives: a
@@ -152,13 +152,17 @@ std::string PosixDisk::readFile(const std::string& path, std::size_t maxBytes) {
     const int err = errno;
     struct stat dir {};
     if (err == ENOENT && ::stat(splitPath(target).first.c_str(), &dir) != 0 && isMissing(errno)) {
-      raise(ErrorCode::PathNotFound);
+      throw SystemError(ErrorCode::PathNotFound, err);
     }
     raiseErrno(err, false);
   }
   struct stat st {};
   if (::fstat(file.fd, &st) != 0) {
     raiseErrno(errno, false);
+  }
+  if (S_ISDIR(st.st_mode)) {
+    // What reading it would give.
+    throw SystemError(ErrorCode::PathFileAccessError, EISDIR);
   }
   if (!S_ISREG(st.st_mode)) {
     raise(ErrorCode::PathFileAccessError);

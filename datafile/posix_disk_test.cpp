@@ -100,6 +100,37 @@ TEST_F(PosixDiskTest, ReadFailures) {
   EXPECT_EQ(raisedBy([&] { disk.readFile("ZERO.HOM", 100); }), ErrorCode::PathFileAccessError);
 }
 
+// A failed read keeps the system's own reason beside its condition; a pipe,
+// which the disk refuses by itself, has none.
+TEST_F(PosixDiskTest, ReadFailuresKeepTheSystemsErrno) {
+  dir.write("PLAIN", "x");
+  std::filesystem::create_directory(at("SUB.HOM"));
+  ASSERT_EQ(::mkfifo(at("PIPE.HOM").c_str(), 0600), 0);
+  struct Case {
+    std::string path;
+    ErrorCode code;
+    int err;  // 0: no system call failed
+  };
+  const Case cases[] = {
+      {"MISSING.HOM", ErrorCode::FileNotFound, ENOENT},
+      {"nodir/X.HOM", ErrorCode::PathNotFound, ENOENT},
+      {"PLAIN/X.HOM", ErrorCode::PathNotFound, ENOTDIR},
+      {"SUB.HOM", ErrorCode::PathFileAccessError, EISDIR},
+      {"PIPE.HOM", ErrorCode::PathFileAccessError, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    try {
+      disk.readFile(c.path, 100);
+      ADD_FAILURE() << "read";
+    } catch (const ErrorCondition& e) {
+      EXPECT_EQ(e.code(), c.code);
+      const auto* system = dynamic_cast<const SystemError*>(&e);
+      EXPECT_EQ(system != nullptr ? system->err() : 0, c.err);
+    }
+  }
+}
+
 // A disk whose reads are counted, and whose file can be made endless: every
 // read fills the buffer, as from a file that grows faster than it is read.
 class CountingDisk : public PosixDisk {

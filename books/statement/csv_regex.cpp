@@ -2,6 +2,7 @@
 
 #include <regex.h>
 
+#include "books/bad_input.h"
 #include "books/statement/csv_text.h"
 
 namespace meridux::statement::csv {
@@ -77,7 +78,7 @@ struct RulesRegex::Compiled {
 
 RulesRegex::RulesRegex(std::string pattern) : pattern_(std::move(pattern)) {
   if (const std::string why = unsupportedPart(pattern_); !why.empty()) {
-    throw why;
+    throw BadInput(why);
   }
   auto compiled = std::make_shared<Compiled>();
   const int status = inUtf8Locale([&] {
@@ -88,7 +89,7 @@ RulesRegex::RulesRegex(std::string pattern) : pattern_(std::move(pattern)) {
     regerror(status, &compiled->regex, message, sizeof message);
     // A failed regcomp leaves nothing to free.
     compiled->regex = regex_t{};
-    throw std::string("this regular expression cannot be compiled (") + message + ")";
+    throw BadInput(std::string("this regular expression cannot be compiled (") + message + ")");
   }
   compiled_ = std::move(compiled);
 }

@@ -13,7 +13,7 @@ namespace meridux::statement::csv {
 // rather than given another meaning.
 class RulesRegex {
  public:
-  // Throws std::string with the reason when the pattern cannot be used.
+  // Throws BadInput with the reason when the pattern cannot be used.
   explicit RulesRegex(std::string pattern);
 
   bool matches(std::string_view text) const;

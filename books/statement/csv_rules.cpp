@@ -2,14 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include "books/bad_input.h"
 #include "books/message_text.h"
 #include "books/statement/csv_text.h"
+#include "books/statement/statement_file.h"
 
 namespace meridux::statement::csv {
 
@@ -17,7 +14,7 @@ namespace {
 
 using companion::quoted;
 
-constexpr int kMaxIncludeDepth = 16;
+constexpr std::size_t kMaxIncludeDepth = 16;
 
 struct RulesLine {
   std::string text;
@@ -37,13 +34,54 @@ std::string directoryOf(const std::string& path) {
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
+// The name without its "." parts and doubled slashes, so that "./a.rules"
+// and "a.rules" are one file. ".." stays: a symbolic link may stand before
+// it, and a loop through one ends at the depth bound.
+std::string plainName(std::string_view path) {
+  std::string out = path.substr(0, 1) == "/" ? "/" : "";
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    const std::size_t end = std::min(path.find('/', start), path.size());
+    const std::string_view part = path.substr(start, end - start);
+    if (!part.empty() && part != ".") {
+      out += (out.empty() || out == "/" ? "" : "/") + std::string(part);
+    }
+    start = end + 1;
+  }
+  return out;
+}
+
+// A rules file being read and those that include it, outermost first.
+struct IncludeChain {
+  std::vector<std::string> names;  // as each was named
+  std::vector<std::string> plain;  // plainName of each
+};
+
+// "an include loop: A includes B, which includes A" when path is one of
+// the files being read, else nothing.
+std::string includeLoop(const IncludeChain& chain, const std::string& path) {
+  const auto found = std::find(chain.plain.begin(), chain.plain.end(), plainName(path));
+  if (found == chain.plain.end()) {
+    return {};
+  }
+  const auto k = static_cast<std::size_t>(found - chain.plain.begin());
+  if (k + 1 == chain.names.size()) {
+    return "an include loop: " + chain.names[k] + " includes itself";
+  }
+  std::string loop = "an include loop: " + chain.names[k] + " includes " + chain.names[k + 1];
+  for (std::size_t i = k + 2; i < chain.names.size(); ++i) {
+    loop += ", which includes " + chain.names[i];
+  }
+  return loop + ", which includes " + path;
+}
+
 // The lines of a rules file with every "include FILE" line replaced by the
 // lines of that file (relative to the including file), as hledger does
 // before it reads the rules.
 void expandLines(std::string_view text,
                  const std::string& fileName,
                  const RulesFileReader& readFile,
-                 int depth,
+                 IncludeChain& chain,
                  std::vector<RulesLine>& out) {
   if (text.substr(0, 3) == "\xEF\xBB\xBF") {
     text.remove_prefix(3);
@@ -51,6 +89,8 @@ void expandLines(std::string_view text,
   if (const std::size_t bad = invalidUtf8At(text); bad != std::string_view::npos) {
     failInRules(fileName, lineAt(text, bad), "not UTF-8 text");
   }
+  chain.names.push_back(fileName);
+  chain.plain.push_back(plainName(fileName));
   int number = 0;
   std::size_t start = 0;
   while (start < text.size()) {
@@ -70,11 +110,14 @@ void expandLines(std::string_view text,
       if (path.empty()) {
         failAt(place, "include without a file name");
       }
-      if (depth >= kMaxIncludeDepth) {
-        failAt(place, "includes nested more than 16 deep (does a file include itself?)");
-      }
       if (path.front() != '/') {
         path = directoryOf(fileName) + path;
+      }
+      if (const std::string loop = includeLoop(chain, path); !loop.empty()) {
+        failAt(place, loop);
+      }
+      if (chain.names.size() > kMaxIncludeDepth) {
+        failAt(place, "includes nested more than 16 deep (does a file include itself?)");
       }
       std::string included;
       try {
@@ -82,7 +125,7 @@ void expandLines(std::string_view text,
       } catch (const BadInput& e) {
         failAt(place, std::string("cannot include ") + e.what());
       }
-      expandLines(included, path, readFile, depth + 1, out);
+      expandLines(included, path, readFile, chain, out);
       // hledger joins the included text on with a line end of its own, so
       // an empty line follows it (and ends an if block around it).
       out.push_back({std::string(), place});
@@ -90,6 +133,8 @@ void expandLines(std::string_view text,
     }
     out.push_back({std::move(line), place});
   }
+  chain.names.pop_back();
+  chain.plain.pop_back();
 }
 
 bool isJournalFieldName(std::string_view name) {
@@ -338,8 +383,8 @@ class RulesParser {
     }
     try {
       return Matcher{andPrefix, field, RulesRegex(pattern)};
-    } catch (const std::string& why) {
-      failAt(place, quoted(pattern) + ": " + why);
+    } catch (const BadInput& why) {
+      failAt(place, quoted(pattern) + ": " + why.what());
     }
   }
 
@@ -459,30 +504,37 @@ bool assignsDate(const CsvRules& rules) {
 
 }  // namespace
 
-std::string readWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    throw BadInput(path + ": " + std::strerror(errno));
-  }
-  std::ostringstream all;
-  all << in.rdbuf();
-  if (in.bad()) {
-    throw BadInput(path + ": cannot be read");
-  }
-  return all.str();
-}
-
 CsvRules parseCsvRules(std::string_view text,
                        const std::string& fileName,
                        const RulesFileReader& readFile) {
   std::vector<RulesLine> lines;
-  expandLines(text, fileName, readFile, 0, lines);
+  IncludeChain chain;
+  expandLines(text, fileName, readFile, chain, lines);
   CsvRules rules = RulesParser(std::move(lines)).parse();
   if (!assignsDate(rules)) {
     failInRules(fileName, 0,
                 "the rules give no date: name a field date, or assign date at the top level");
   }
   return rules;
+}
+
+CsvRules readCsvRules(Disk& disk, const std::string& rulesPath) {
+  // One bound on all the text, so that no number of includes multiplies it.
+  std::size_t left = kRulesMaxBytes;
+  const RulesFileReader read = [&](const std::string& path) {
+    try {
+      std::string text = readInputFile(disk, path, left);
+      left -= text.size();
+      return text;
+    } catch (const ErrorCondition& e) {
+      throw BadInput(path + ": " +
+                     (e.code() == ErrorCode::OutOfMemory
+                          ? "the rules and their includes are larger than " +
+                                std::to_string(kRulesMaxBytes >> 20) + " MiB in all"
+                          : failureReason(e)));
+    }
+  };
+  return parseCsvRules(read(rulesPath), rulesPath, read);
 }
 
 }  // namespace meridux::statement::csv

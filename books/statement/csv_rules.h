@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -9,6 +10,7 @@
 #include "books/statement/csv_date.h"
 #include "books/statement/csv_regex.h"
 #include "books/statement/statement.h"
+#include "datafile/disk.h"
 
 namespace meridux::importer {
 
@@ -21,9 +23,10 @@ namespace meridux::importer {
 // Throws BadInput: for a rule it does not support or cannot read,
 // "RULES:LINE: reason"; for a record the rules cannot read, the reason,
 // with the record's line as line().
-statement::Statement readCsvStatement(const std::string& csvPath, const std::string& rulesPath);
-// The same for the statement's text, already read from csvPath.
-statement::Statement readCsvStatement(std::string_view csvText,
+// The statement's text is already read from csvPath; the rules are read
+// from the disk (readCsvRules).
+statement::Statement readCsvStatement(Disk& disk,
+                                      std::string_view csvText,
                                       const std::string& csvPath,
                                       const std::string& rulesPath);
 
@@ -67,22 +70,29 @@ struct CsvRules {
   std::vector<ConditionalBlock> blocks;      // if blocks and the rows of if tables, in order
 };
 
-// Reads an included rules file; throws BadInput when it cannot.
+// Reads an included rules file; throws BadInput "PATH: reason" when it
+// cannot.
 using RulesFileReader = std::function<std::string(const std::string& path)>;
 
 // Rules from their text; includes are read through readFile, relative to
-// the directory of fileName.
+// the directory of the including file. A file that includes itself, at
+// once or through others, is refused as an include loop.
 CsvRules parseCsvRules(std::string_view text,
                        const std::string& fileName,
                        const RulesFileReader& readFile);
+
+// A rules file with all its includes holds no more than this in all.
+inline constexpr std::size_t kRulesMaxBytes = std::size_t{1} << 20;
+
+// The rules of the file rulesPath on the disk, with its includes; a file
+// that cannot be read, or rules past kRulesMaxBytes, throw BadInput "PATH:
+// reason" (for an include, "FILE:LINE: cannot include PATH: reason").
+CsvRules readCsvRules(Disk& disk, const std::string& rulesPath);
 
 // The statement in CSV text under the rules; the name is for messages and
 // for the separator its extension implies (.ssv, .tsv).
 Statement applyCsvRules(const CsvRules& rules,
                         std::string_view csvText,
                         const std::string& csvName);
-
-// The whole file, or a BadInput naming it.
-std::string readWholeFile(const std::string& path);
 
 }  // namespace meridux::statement::csv

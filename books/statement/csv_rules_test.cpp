@@ -12,10 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "books/bad_input.h"
+#include "books/statement/read_statement.h"
+#include "datafile/posix_disk.h"
+#include "tests/support/temp_directory.h"
 #include "tools/export/testing/journal_fixture.h"
 #include "tools/export/testing/tools.h"
-#include "books/bad_input.h"
-#include "tests/support/temp_directory.h"
 
 namespace meridux::statement::csv {
 namespace {
@@ -26,8 +28,16 @@ using exporter::testing::quotedFields;
 using exporter::testing::readWhole;
 using exporter::testing::runTool;
 using exporter::testing::ToolRun;
-using importer::readCsvStatement;
 using meridux::testing::TempDirectory;
+
+// The CSV statement under the rules, read as the import reads it.
+Statement readCsvStatement(const std::string& csvPath, const std::string& rulesPath) {
+  PosixDisk disk;
+  importer::ReadOptions read;
+  read.format = Format::Csv;
+  read.rulesPath = rulesPath;
+  return importer::readStatement(disk, csvPath, read);
+}
 
 std::filesystem::path manualExamples() {
   const char* source = std::getenv("MERIDUX_SOURCE_DIR");
@@ -518,6 +528,88 @@ TEST_F(CsvRulesAgreementTest, Includes) {
     EXPECT_EQ(std::string(e.what()),
               (dir.path() / "rules/more/payees.rules").string() +
                   ":1: an if block without rules (they follow it, indented)");
+  }
+}
+
+// The rules and every file they include are read against one bound, and
+// no file is read while it is being read already.
+TEST_F(CsvRulesAgreementTest, IncludesAreBoundedAndLoopFree) {
+  const std::size_t bound = kRulesMaxBytes;
+  // The text, then a comment that makes it size bytes long.
+  const auto sized = [](std::string text, std::size_t size) {
+    text += "#" + std::string(size - text.size() - 2, 'x') + "\n";
+    return text;
+  };
+  const std::string rules = kFields + "account1 assets:bank\n";
+  const std::string tooLarge = ": the rules and their includes are larger than 1 MiB in all";
+  struct Case {
+    std::string_view title;
+    std::vector<std::pair<std::string, std::string>> files;  // r.rules first
+    std::string message;  // DIR/ the directory; empty when the rules are read
+  };
+  const std::vector<Case> cases = {
+      {"a rules file at the bound", {{"r.rules", sized(rules, bound)}}, ""},
+      {"a rules file past the bound",
+       {{"r.rules", sized(rules, bound + 1)}},
+       "DIR/r.rules" + tooLarge},
+      {"includes at the bound together",
+       {{"r.rules", sized(rules + "include b.rules\n", bound / 2)},
+        {"b.rules", sized("", bound - bound / 2)}},
+       ""},
+      {"includes past the bound together",
+       {{"r.rules", sized(rules + "include b.rules\n", bound / 2)},
+        {"b.rules", sized("", bound - bound / 2 + 1)}},
+       "DIR/r.rules:3: cannot include DIR/b.rules" + tooLarge},
+      {"a file included twice counts twice",
+       {{"r.rules", rules + "include b.rules\ninclude b.rules\n"},
+        {"b.rules", sized("", bound / 2)}},
+       "DIR/r.rules:4: cannot include DIR/b.rules" + tooLarge},
+      {"a file that includes itself",
+       {{"r.rules", rules + "include r.rules\n"}},
+       "DIR/r.rules:3: an include loop: DIR/r.rules includes itself"},
+      {"a file that includes itself by another name",
+       {{"r.rules", rules + "include ./r.rules\n"}},
+       "DIR/r.rules:3: an include loop: DIR/r.rules includes itself"},
+      {"two files that include each other",
+       {{"r.rules", rules + "include b.rules\n"}, {"b.rules", "include r.rules\n"}},
+       "DIR/b.rules:1: an include loop: DIR/r.rules includes DIR/b.rules, which includes "
+       "DIR/r.rules"},
+      {"a loop below the top",
+       {{"r.rules", rules + "include b.rules\n"},
+        {"b.rules", "include c.rules\n"},
+        {"c.rules", "\ninclude b.rules\n"}},
+       "DIR/c.rules:2: an include loop: DIR/b.rules includes DIR/c.rules, which includes "
+       "DIR/b.rules"},
+      {"one file included by two others is no loop",
+       {{"r.rules", rules + "include b.rules\ninclude c.rules\n"},
+        {"b.rules", "include d.rules\n"},
+        {"c.rules", "include d.rules\n"},
+        {"d.rules", "# shared\n"}},
+       ""},
+  };
+  const std::string prefix = dir.path().string() + "/";
+  dir.write("d.csv", "2020-01-01,foo,5\n");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.title));
+    for (const auto& [name, text] : c.files) {
+      dir.write(name, text);
+    }
+    const Outcome got = readWithRules(prefix + "d.csv", prefix + "r.rules");
+    if (c.message.empty()) {
+      ASSERT_TRUE(got.statement) << got.error;
+      EXPECT_EQ(got.statement->transactions.size(), 1u);
+    } else {
+      std::string expected = c.message;
+      for (auto at = expected.find("DIR/"); at != std::string::npos; at = expected.find("DIR/")) {
+        expected.replace(at, 4, prefix);
+      }
+      EXPECT_FALSE(got.statement);
+      EXPECT_EQ(got.error, expected);
+      EXPECT_EQ(got.line, 0);
+    }
+    for (const auto& file : c.files) {
+      std::filesystem::remove(dir.path() / file.first);
+    }
   }
 }
 

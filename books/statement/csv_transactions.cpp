@@ -592,18 +592,12 @@ Statement applyCsvRules(const CsvRules& rules,
 
 namespace meridux::importer {
 
-statement::Statement readCsvStatement(const std::string& csvPath, const std::string& rulesPath) {
-  using namespace statement::csv;
-  const CsvRules rules = parseCsvRules(readWholeFile(rulesPath), rulesPath, readWholeFile);
-  return applyCsvRules(rules, readWholeFile(csvPath), csvPath);
-}
-
-statement::Statement readCsvStatement(std::string_view csvText,
+statement::Statement readCsvStatement(Disk& disk,
+                                      std::string_view csvText,
                                       const std::string& csvPath,
                                       const std::string& rulesPath) {
   using namespace statement::csv;
-  const CsvRules rules = parseCsvRules(readWholeFile(rulesPath), rulesPath, readWholeFile);
-  return applyCsvRules(rules, csvText, csvPath);
+  return applyCsvRules(readCsvRules(disk, rulesPath), csvText, csvPath);
 }
 
 }  // namespace meridux::importer

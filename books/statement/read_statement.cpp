@@ -1,15 +1,13 @@
 #include "books/statement/read_statement.h"
 
 #include <cctype>
-#include <cerrno>
-#include <cstring>
-#include <fstream>
 
+#include "books/bad_input.h"
 #include "books/message_text.h"
+#include "books/statement/csv_rules.h"
 #include "books/statement/ofx_reader.h"
 #include "books/statement/qif_reader.h"
-#include "books/statement/csv_rules.h"
-#include "books/bad_input.h"
+#include "books/statement/statement_file.h"
 
 namespace meridux::importer {
 
@@ -25,24 +23,17 @@ std::string upperText(std::string_view text) {
   return out;
 }
 
-std::string readWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    throw BadInput("cannot read " + companion::printable(path) + ": " + std::strerror(errno));
-  }
-  std::string bytes;
-  char buffer[65536];
-  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-    bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
-    if (bytes.size() > kStatementMaxBytes) {
-      throw BadInput("the statement is larger than " +
-                           std::to_string(kStatementMaxBytes >> 20) + " MiB");
+std::string readWhole(Disk& disk, const std::string& path) {
+  try {
+    return statement::readInputFile(disk, path, kStatementMaxBytes);
+  } catch (const ErrorCondition& e) {
+    if (e.code() == ErrorCode::OutOfMemory) {
+      throw BadInput("the statement is larger than " + std::to_string(kStatementMaxBytes >> 20) +
+                     " MiB");
     }
+    throw BadInput("cannot read " + companion::printable(path) + ": " +
+                   statement::failureReason(e));
   }
-  if (in.bad()) {
-    throw BadInput("cannot read " + companion::printable(path) + ": " + std::strerror(errno));
-  }
-  return bytes;
 }
 
 }  // namespace
@@ -73,15 +64,17 @@ Format guessFormat(std::string_view bytes) {
   return at < upper.size() && upper[at] == '!' ? Format::Qif : Format::Csv;
 }
 
-statement::Statement readStatement(const std::string& path, const ReadOptions& options) {
-  const std::string bytes = readWhole(path);
+statement::Statement readStatement(Disk& disk,
+                                   const std::string& path,
+                                   const ReadOptions& options) {
+  const std::string bytes = readWhole(disk, path);
   switch (options.format.value_or(guessFormat(bytes))) {
     case Format::Ofx:
       return readOfx(bytes);
     case Format::Qif:
       return readQif(bytes, options.dateFormat);
     case Format::Csv:
-      return readCsvStatement(bytes, path, options.rulesPath);
+      return readCsvStatement(disk, bytes, path, options.rulesPath);
   }
   throw BadInput("unknown statement format");
 }

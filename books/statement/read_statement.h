@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "books/statement/statement.h"
+#include "datafile/disk.h"
 
 namespace meridux::importer {
 
@@ -25,8 +26,9 @@ std::optional<statement::Format> statementFormatNamed(std::string_view name);
 // A statement beyond this is no bank's statement of one account.
 inline constexpr std::size_t kStatementMaxBytes = std::size_t{64} << 20;
 
-// The statement file (kStatementMaxBytes at most) read by its format's reader. Raises
+// The statement file (kStatementMaxBytes at most) from the disk, read by its
+// format's reader; a CSV statement's rules come from the disk too. Raises
 // BadInput for a file that cannot be read or imported.
-statement::Statement readStatement(const std::string& path, const ReadOptions& options);
+statement::Statement readStatement(Disk& disk, const std::string& path, const ReadOptions& options);
 
 }  // namespace meridux::importer

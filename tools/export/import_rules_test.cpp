@@ -12,14 +12,15 @@
 #include <utility>
 #include <vector>
 
-#include "tools/export/amounts.h"
 #include "books/cp437_utf8.h"
+#include "books/statement/read_statement.h"
+#include "datafile/posix_disk.h"
+#include "tools/export/amounts.h"
 #include "tools/export/csv.h"
 #include "tools/export/entry_columns.h"
 #include "tools/export/journal.h"
 #include "tools/export/testing/full_register.h"
 #include "tools/export/testing/journal_fixture.h"
-#include "books/statement/csv_rules.h"
 
 namespace meridux::exporter::testing {
 namespace {
@@ -117,8 +118,12 @@ TEST(ImportRulesTest, TheCsvReaderGetsTheEntriesBack) {
   reg.setRecord(2, buildRecord("01-02", "", "Smith, John \"Q\" Caf\x82", "D", "*", "0.05"));
   TempDirectory dir;
   dir.write("register.csv", writeCsv(reg, 1990).text);
+  PosixDisk disk;
+  importer::ReadOptions read;
+  read.format = statement::Format::Csv;
+  read.rulesPath = rulesFile();
   const statement::Statement s =
-      importer::readCsvStatement((dir.path() / "register.csv").string(), rulesFile());
+      importer::readStatement(disk, (dir.path() / "register.csv").string(), read);
 
   std::vector<int> order(static_cast<std::size_t>(reg.count));
   for (int i = 1; i <= reg.count; ++i) {

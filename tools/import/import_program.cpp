@@ -5,22 +5,22 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "tools/companion/command_line.h"
-#include "tools/companion/input_file.h"
+#include "books/bad_input.h"
+#include "books/cp437_utf8.h"
 #include "books/message_text.h"
-#include "tools/companion/output_file.h"
+#include "books/statement/read_statement.h"
 #include "console/error_code.h"
 #include "datafile/data_file.h"
 #include "datafile/posix_disk.h"
+#include "menus/config_file.h"
+#include "tools/companion/command_line.h"
+#include "tools/companion/input_file.h"
+#include "tools/companion/output_file.h"
 #include "tools/export/config_names.h"
-#include "books/cp437_utf8.h"
 #include "tools/import/entry_builder.h"
 #include "tools/import/import_plan.h"
 #include "tools/import/imported_file.h"
 #include "tools/import/options.h"
-#include "books/statement/read_statement.h"
-#include "books/bad_input.h"
-#include "menus/config_file.h"
 
 namespace meridux::importer {
 
@@ -188,7 +188,9 @@ int run(const Options& o, std::ostream& out, const std::string& workingDirectory
   ImportPlan plan;
   const std::string statementName = printable(o.statementPath);
   try {
-    s = readStatement(inDirectory(workingDirectory, o.statementPath), read);
+    // The paths inDirectory gives are the process's own.
+    PosixDisk processDirectory;
+    s = readStatement(processDirectory, inDirectory(workingDirectory, o.statementPath), read);
     plan = planImport(*old.reg, s, side.records, settings);
   } catch (const BadInput& e) {
     throw Failure{kExitBadInput, e.messageFor(statementName)};

@@ -14,13 +14,14 @@
 #include <sstream>
 #include <thread>
 
+#include "books/statement/read_statement.h"
+#include "books/statement/testing/statement_files.h"
 #include "console/number_text.h"
 #include "datafile/data_file.h"
-#include "tools/import/imported_file.h"
-#include "books/statement/testing/statement_files.h"
 #include "register/entry_record.h"
 #include "reports/report_test_fixture.h"
 #include "reports/summary.h"
+#include "tools/import/imported_file.h"
 
 extern char** environ;
 
@@ -423,6 +424,10 @@ TEST_F(ImportProgramTest, ExitStatusAndOneLineOfReason) {
   statement("bank.ofx", sampleBytes("fake1.ofx"));
   statement("both.qif", "!Type:Bank\nD01/02/2003\nT1\n^\n");
   statement("big.qif", "!Type:Bank\nD01/13/2003\nT123456.78\nPLottery\n^\n");
+  statement("huge.ofx", "");
+  std::filesystem::resize_file(dir.file("huge.ofx"), kStatementMaxBytes + 1);
+  statement("s.csv", "2003-01-02,Shop,-1.50\n");
+  statement("loop.rules", "include loop.rules\n");
   struct Case {
     std::vector<std::string> args;
     int status;
@@ -439,6 +444,11 @@ TEST_F(ImportProgramTest, ExitStatusAndOneLineOfReason) {
       {{"mainacct.hom", "bank.ofx"}, 2, "not a name meridux can load"},
       {{"ACCOUNTS9.HOM", "bank.ofx"}, 2, "not a name meridux can load"},
       {{"MAINACCT.HOM", "missing.ofx"}, 1, "cannot read"},
+      {{"MAINACCT.HOM", "huge.ofx"}, 1, "huge.ofx: the statement is larger than 64 MiB"},
+      {{"--rules", "loop.rules", "MAINACCT.HOM", "s.csv"},
+       1,
+       "s.csv: " + dir.file("loop.rules") + ":1: an include loop: " + dir.file("loop.rules") +
+           " includes itself"},
       {{"MAINACCT.HOM", "card.ofx"}, 1, "credit-card"},
       {{"MAINACCT.HOM", "bank.ofx"}, 1, "is money out and has no account: give --debit-account"},
       {{"MAINACCT.HOM", "both.qif"}, 1, "both.qif line 2: the date \"01/02/2003\""},
@@ -455,7 +465,8 @@ TEST_F(ImportProgramTest, ExitStatusAndOneLineOfReason) {
     // One line of reason; a usage error adds the hint.
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), c.status == 2 ? 2 : 1);
   }
-  EXPECT_EQ(dir.names(), (std::vector<std::string>{"bank.ofx", "big.qif", "both.qif", "card.ofx"}));
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"bank.ofx", "big.qif", "both.qif", "card.ofx",
+                                                   "huge.ofx", "loop.rules", "s.csv"}));
   EXPECT_EQ(import({"--help"}).status, 0);
   EXPECT_EQ(import({"--version"}).out.rfind("meridux-import ", 0), 0u);
 }

@@ -2,20 +2,20 @@
 
 #include <memory>
 
-#include "tools/companion/command_line.h"
-#include "tools/companion/input_file.h"
+#include "books/bad_input.h"
 #include "books/message_text.h"
-#include "tools/companion/output_file.h"
+#include "books/statement/read_statement.h"
 #include "console/error_code.h"
 #include "datafile/data_file.h"
 #include "datafile/posix_disk.h"
+#include "register/entry_record.h"
+#include "tools/companion/command_line.h"
+#include "tools/companion/input_file.h"
+#include "tools/companion/output_file.h"
 #include "tools/export/money_text.h"
-#include "books/statement/read_statement.h"
-#include "books/bad_input.h"
 #include "tools/reconcile/figures.h"
 #include "tools/reconcile/options.h"
 #include "tools/reconcile/statement_marks.h"
-#include "register/entry_record.h"
 
 namespace meridux::reconcile {
 
@@ -191,10 +191,13 @@ StatementMarks readAndClear(const Options& o,
   read.rulesPath = o.rulesPath ? inDirectory(env.workingDirectory, *o.rulesPath) : "";
   read.dateFormat = o.dateFormat.value_or("");
   const std::string name = printable(*o.statementPath);
+  // The paths inDirectory gives are the process's own.
+  PosixDisk processDirectory;
   try {
     return clearFromStatement(
-        importer::readStatement(inDirectory(env.workingDirectory, *o.statementPath), read), reg,
-        marks);
+        importer::readStatement(processDirectory,
+                                inDirectory(env.workingDirectory, *o.statementPath), read),
+        reg, marks);
   } catch (const BadInput& e) {
     throw Failure{kExitBadInput, e.messageFor(name)};
   } catch (const ErrorCondition& e) {
