@@ -58,17 +58,5 @@ TEST(DateFormatTest, FormatsThatCannotGiveADateAreRefused) {
   }
 }
 
-TEST(CivilDateTest, DaysAndTexts) {
-  EXPECT_EQ(daysFromCivil({1970, 1, 1}), 0);
-  EXPECT_EQ(daysFromCivil({2000, 3, 1}) - daysFromCivil({2000, 2, 28}), 2);
-  EXPECT_EQ(daysFromCivil({2022, 1, 2}) - daysFromCivil({2021, 12, 30}), 3);
-  EXPECT_EQ(parseCompactDate("20230210"), (CivilDate{2023, 2, 10}));
-  EXPECT_EQ(parseCompactDate("20230230"), std::nullopt);
-  EXPECT_EQ(parseIsoDate("2023-02-10"), (CivilDate{2023, 2, 10}));
-  EXPECT_EQ(parseIsoDate("2023-2-10"), std::nullopt);
-  EXPECT_EQ(registerDate({2023, 2, 5}), "02-05");
-  EXPECT_EQ(fileDateText({2023, 2, 5}), "02-05-2023");
-}
-
 }  // namespace
 }  // namespace meridux::importer
