@@ -7,8 +7,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "books/statement/csv_text.h"
 #include "books/bad_input.h"
+#include "books/statement/csv_text.h"
 
 namespace meridux::statement::csv {
 
@@ -281,9 +281,9 @@ class RulesParser {
       separator(line.place, value);
     } else if (name == "date-format") {
       try {
-        rules_.dateFormat.emplace(value);
-      } catch (const std::string& why) {
-        failAt(line.place, "date-format " + quoted(value) + ": " + why);
+        rules_.dateFormat = csvDateFormat(value);
+      } catch (const BadInput& why) {
+        failAt(line.place, "date-format " + quoted(value) + ": " + why.what());
       }
       rules_.dateFormatText = value;
     } else if (name == "newest-first") {
