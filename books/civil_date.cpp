@@ -6,15 +6,6 @@ namespace meridux::importer {
 
 namespace {
 
-bool isLeap(int year) {
-  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
-
-int daysInMonth(int year, int month) {
-  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return month == 2 && isLeap(year) ? 29 : kDays[month - 1];
-}
-
 bool allDigits(std::string_view text) {
   for (const char c : text) {
     if (c < '0' || c > '9') {
@@ -32,11 +23,30 @@ int number(std::string_view digits) {
   return n;
 }
 
+std::string_view trimBlanks(std::string_view text) {
+  const auto first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) {
+    return {};
+  }
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
 std::optional<CivilDate> checked(int year, int month, int day) {
   if (!isValidDate(year, month, day)) {
     return std::nullopt;
   }
   return CivilDate{year, month, day};
+}
+
+std::optional<int> registerYearOf(std::string_view fourDigits) {
+  if (fourDigits.size() != 4 || !allDigits(fourDigits)) {
+    return std::nullopt;
+  }
+  const int year = number(fourDigits);
+  if (year < kFirstRegisterYear || year > kLastRegisterYear) {
+    return std::nullopt;
+  }
+  return year;
 }
 
 template <typename... Ints>
@@ -48,9 +58,22 @@ std::string format(const char* pattern, Ints... values) {
 
 }  // namespace
 
+bool isLeapYear(int year) {
+  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+int daysInMonth(int year, int month) {
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return month == 2 && isLeapYear(year) ? 29 : kDays[month - 1];
+}
+
+bool isCalendarDay(const CivilDate& date) {
+  return date.month >= 1 && date.month <= 12 && date.day >= 1 &&
+         date.day <= daysInMonth(date.year, date.month);
+}
+
 bool isValidDate(int year, int month, int day) {
-  return year >= 1 && year <= 9999 && month >= 1 && month <= 12 && day >= 1 &&
-         day <= daysInMonth(year, month);
+  return year >= 1 && year <= 9999 && isCalendarDay(CivilDate{year, month, day});
 }
 
 // Howard Hinnant's days_from_civil.
@@ -90,6 +113,41 @@ std::string registerDate(const CivilDate& date) {
 
 std::string fileDateText(const CivilDate& date) {
   return format("%02d-%02d-%04d", date.month, date.day, date.year);
+}
+
+std::optional<int> yearOfFileDate(std::string_view fileDate) {
+  const std::string_view text = trimBlanks(fileDate);
+  if (text.size() < 4) {
+    return std::nullopt;
+  }
+  return registerYearOf(text.substr(text.size() - 4));
+}
+
+std::optional<int> parseRegisterYear(std::string_view text) {
+  return registerYearOf(text);
+}
+
+std::optional<int> registerYear(std::optional<int> given, std::string_view fileDate) {
+  return given ? given : yearOfFileDate(fileDate);
+}
+
+// As the entry screen asks for a date: a month and a day of that month.
+std::optional<CivilDate> entryDate(std::string_view dateText, int year) {
+  const std::string_view text = trimBlanks(dateText);
+  const auto dash = text.find('-');
+  if (dash == std::string_view::npos) {
+    return std::nullopt;
+  }
+  const std::string_view month = text.substr(0, dash);
+  const std::string_view day = text.substr(dash + 1);
+  if (!allDigits(month) || !allDigits(day) || month.size() > 2 || day.size() > 2) {
+    return std::nullopt;
+  }
+  const CivilDate date{year, number(month), number(day)};
+  if (!isCalendarDay(date)) {
+    return std::nullopt;
+  }
+  return date;
 }
 
 }  // namespace meridux::importer

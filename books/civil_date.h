@@ -1,5 +1,6 @@
 #pragma once
 
+#include <compare>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,9 +14,17 @@ struct CivilDate {
   int month = 0;
   int day = 0;
 
-  friend bool operator==(const CivilDate&, const CivilDate&) = default;
+  // Year, month, day: the order of the calendar.
+  friend auto operator<=>(const CivilDate&, const CivilDate&) = default;
 };
 
+bool isLeapYear(int year);
+// Days in a month 1-12 of the year.
+int daysInMonth(int year, int month);
+// A month 1-12 and a day of it, in any year (hledger's CSV dates reach far
+// beyond 9999).
+bool isCalendarDay(const CivilDate& date);
+// A calendar day of the years 1 to 9999, as a statement's dates must be.
 bool isValidDate(int year, int month, int day);
 // Days since 1970-01-01 (negative before it).
 long daysFromCivil(const CivilDate& date);
@@ -29,5 +38,21 @@ std::optional<CivilDate> parseCompactDate(std::string_view eightDigits);
 // "MM-DD", the register's date column; "MM-DD-YYYY", a file date.
 std::string registerDate(const CivilDate& date);
 std::string fileDateText(const CivilDate& date);
+
+// A register's entries hold a month and a day only. The year of all of them
+// is the one the user gives (--year), else the one the file date ends in,
+// whichever side of the file date's month and day an entry falls on.
+inline constexpr int kFirstRegisterYear = 1400;
+inline constexpr int kLastRegisterYear = 9999;
+// The year at the end of a file date ("01-15-1990"), when its last four
+// characters (blanks after them aside) are one from 1400 to 9999.
+std::optional<int> yearOfFileDate(std::string_view fileDate);
+// A year as the user gives it: four digits, 1400 to 9999.
+std::optional<int> parseRegisterYear(std::string_view text);
+// The year of every entry: the given one, else the file date's.
+std::optional<int> registerYear(std::optional<int> given, std::string_view fileDate);
+// An entry's date text ("M-D", one or two digits each, blanks around it) as
+// a day of the year; nothing when it is no real day in that year.
+std::optional<CivilDate> entryDate(std::string_view dateText, int year);
 
 }  // namespace meridux::importer

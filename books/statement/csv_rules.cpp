@@ -325,9 +325,9 @@ class RulesParser {
       separator(line.place, value);
     } else if (name == "date-format") {
       try {
-        rules_.dateFormat.emplace(value);
-      } catch (const std::string& why) {
-        failAt(line.place, "date-format " + quoted(value) + ": " + why);
+        rules_.dateFormat = csvDateFormat(value);
+      } catch (const BadInput& why) {
+        failAt(line.place, "date-format " + quoted(value) + ": " + why.what());
       }
       rules_.dateFormatText = value;
     } else if (name == "newest-first") {

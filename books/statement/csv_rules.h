@@ -60,7 +60,7 @@ struct ConditionalBlock {
 struct CsvRules {
   std::optional<int> skipLines;
   std::optional<char> separator;
-  std::optional<DateFormat> dateFormat;
+  std::optional<importer::DateFormat> dateFormat;
   std::string dateFormatText;
   bool newestFirst = false;
   char decimalMark = 0;  // 0 when not declared

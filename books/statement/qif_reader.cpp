@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "books/amount_text.h"
-#include "books/date_format.h"
 #include "books/bad_input.h"
+#include "books/date_format.h"
 #include "books/text_convert.h"
 
 namespace meridux::importer {
@@ -169,15 +169,14 @@ std::vector<CivilDate> resolveDates(const std::vector<RawDate>& raw) {
         throw BadInput("the date \"" + printable(raw[i].text) + "\" is no day", raw[i].line);
       }
     }
-    throw BadInput(
-        "the dates are neither all day-first nor all month-first; give --date-format",
-        raw.front().line);
+    throw BadInput("the dates are neither all day-first nor all month-first; give --date-format",
+                   raw.front().line);
   }
   if (dayFirst && monthFirst && differs) {
     throw BadInput("the date \"" + printable(differs->text) +
-                             "\" and the others read both day-first and month-first; give "
-                             "--date-format, such as %d/%m/%Y or %m/%d/%Y",
-                         differs->line);
+                       "\" and the others read both day-first and month-first; give "
+                       "--date-format, such as %d/%m/%Y or %m/%d/%Y",
+                   differs->line);
   }
   const Order order = dayFirst ? Order::DayFirst : Order::MonthFirst;
   std::vector<CivilDate> dates;
@@ -193,8 +192,8 @@ std::vector<CivilDate> datesInFormat(const std::vector<RawDate>& raw, const Date
     const auto date = format.parse(r.text);
     if (!date) {
       throw BadInput("the date \"" + printable(r.text) + "\" does not match the format \"" +
-                               format.text() + "\"",
-                           r.line);
+                         format.text() + "\"",
+                     r.line);
     }
     dates.push_back(*date);
   }
@@ -298,9 +297,9 @@ class QifParser {
     }
     if (!isBankType(type)) {
       throw BadInput("a QIF file of type " + printable(l.substr(6)) +
-                               " is not a bank account's: import only !Type:Bank, Cash, Oth A "
-                               "or Oth L",
-                           line);
+                         " is not a bank account's: import only !Type:Bank, Cash, Oth A "
+                         "or Oth L",
+                     line);
     }
     section_ = Section::Transactions;
   }
@@ -423,12 +422,7 @@ Statement readQif(std::string_view bytes, const std::string& dateFormat) {
   }
   std::vector<CivilDate> dates;
   if (!dateFormat.empty()) {
-    std::string error;
-    const DateFormat format = DateFormat::compile(dateFormat, error);
-    if (!error.empty()) {
-      throw BadInput(error);
-    }
-    dates = datesInFormat(raw, format);
+    dates = datesInFormat(raw, DateFormat::compile(dateFormat, DateSyntax::Option));
   } else if (!raw.empty()) {
     dates = resolveDates(raw);
   }

@@ -3,19 +3,20 @@
 #include <memory>
 #include <optional>
 
-#include "tools/companion/command_line.h"
-#include "tools/companion/input_file.h"
+#include "books/civil_date.h"
 #include "books/message_text.h"
-#include "tools/companion/output_file.h"
 #include "datafile/clearing_marks.h"
 #include "datafile/data_file.h"
 #include "datafile/posix_disk.h"
+#include "register/entry_record.h"
+#include "tools/companion/command_line.h"
+#include "tools/companion/input_file.h"
+#include "tools/companion/output_file.h"
 #include "tools/export/amounts.h"
 #include "tools/export/config_names.h"
 #include "tools/export/csv.h"
 #include "tools/export/journal.h"
 #include "tools/export/options.h"
-#include "register/entry_record.h"
 
 namespace meridux::exporter {
 
@@ -60,13 +61,13 @@ std::vector<bool> clearedEntries(const std::string& dataFile, const Register& re
 
 ExportOutput exportText(const Options& o, const LoadedFile& file, Disk& disk) {
   if (o.format == Format::Csv) {
-    return writeCsv(*file.reg, o.year ? o.year : yearOfFileDate(file.header.fileDate));
+    return writeCsv(*file.reg, importer::registerYear(o.year, file.header.fileDate));
   }
   JournalSource source;
   source.fileName = companion::asciiOnly(companion::baseName(o.dataFile));
   source.fileDate = file.header.fileDate;
   source.accountNames = readAccountNames(disk, o.configPath);
-  const std::optional<int> year = o.year ? o.year : yearOfFileDate(file.header.fileDate);
+  const std::optional<int> year = importer::registerYear(o.year, file.header.fileDate);
   if (!year) {
     throw Failure{kExitFileFailure, "the file date \"" + printable(file.header.fileDate) +
                                         "\" does not end in a year; give one with --year"};

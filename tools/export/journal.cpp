@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "books/civil_date.h"
 #include "books/cp437_utf8.h"
 #include "books/decimal.h"
 #include "books/message_text.h"
@@ -24,20 +25,7 @@ constexpr std::string_view kExpenses = "expenses:";
 constexpr std::size_t kAmountEnd = 60;
 
 using companion::quoted;
-
-struct Date {
-  int month = 1;
-  int day = 1;
-};
-
-bool isLeap(int year) {
-  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
-
-int daysIn(int month, int year) {
-  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return month == 2 && isLeap(year) ? 29 : kDays[month - 1];
-}
+using importer::CivilDate;
 
 std::string_view trimBlanks(std::string_view text) {
   const auto first = text.find_first_not_of(' ');
@@ -47,65 +35,23 @@ std::string_view trimBlanks(std::string_view text) {
   return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
-bool allDigits(std::string_view text) {
-  return !text.empty() &&
-         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-int wholeValue(std::string_view digits) {
-  int n = 0;
-  for (const char c : digits) {
-    n = n * 10 + (c - '0');
-  }
-  return n;
-}
-
-// A real date is a month and a day of that month, "M-D" with one or two
-// digits each, as the entry screen asks for it.
-std::optional<Date> realDate(std::string_view dateText, int year) {
-  const std::string_view text = trimBlanks(dateText);
-  const auto dash = text.find('-');
-  if (dash == std::string_view::npos) {
-    return std::nullopt;
-  }
-  const std::string_view month = text.substr(0, dash);
-  const std::string_view day = text.substr(dash + 1);
-  if (!allDigits(month) || !allDigits(day) || month.size() > 2 || day.size() > 2) {
-    return std::nullopt;
-  }
-  const Date d{wholeValue(month), wholeValue(day)};
-  if (d.month < 1 || d.month > 12 || d.day < 1 || d.day > daysIn(d.month, year)) {
-    return std::nullopt;
-  }
-  return d;
-}
-
-// Any other date text: the month the program reads (columns 1-2) when it is
-// one, with the day after the "-" brought into that month (the 1st when
-// there is none); otherwise the entry stays with the one before it.
-Date nearestDate(std::string_view record, int year, const Date& previous) {
+// A date text that is no real date (importer::entryDate): the month the
+// program reads (columns 1-2) when it is one, with the day after the "-" brought into that month
+// (the 1st when there is none); otherwise the entry stays with the one before it.
+CivilDate nearestDate(std::string_view record, int year, const CivilDate& previous) {
   const float month = recordMonth(record);
   if (!(month >= 1.0f && month <= 12.0f && month == std::trunc(month))) {
     return previous;
   }
-  Date d{static_cast<int>(month), 1};
+  CivilDate d{year, static_cast<int>(month), 1};
   const std::string_view dateText = std::string_view(record).substr(0, 5);
   const auto dash = dateText.find('-');
   if (dash != std::string_view::npos) {
     const double day = std::floor(parseVal(dateText.substr(dash + 1, 2)));
-    d.day = static_cast<int>(std::clamp(day, 1.0, static_cast<double>(daysIn(d.month, year))));
+    d.day = static_cast<int>(
+        std::clamp(day, 1.0, static_cast<double>(importer::daysInMonth(year, d.month))));
   }
   return d;
-}
-
-std::string isoDate(int year, const Date& d) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d", year, d.month, d.day);
-  return text;
-}
-
-bool operator<(const Date& a, const Date& b) {
-  return a.month != b.month ? a.month < b.month : a.day < b.day;
 }
 
 // hledger ends a description at ";".
@@ -187,11 +133,11 @@ std::string reasonKeptAsComment(std::string_view record,
 // otherwise the nearest one (see nearestDate), counted for the warnings.
 class DatePlacer {
  public:
-  explicit DatePlacer(int year) : year_(year) {}
+  explicit DatePlacer(int year) : year_(year), previous_{year, 1, 1} {}
 
-  Date place(int index, std::string_view record, const EntryColumns& columns) {
-    Date date;
-    if (const auto real = realDate(columns.date, year_)) {
+  CivilDate place(int index, std::string_view record, const EntryColumns& columns) {
+    CivilDate date;
+    if (const auto real = importer::entryDate(columns.date, year_)) {
       date = *real;
       lastWasReal_ = true;
     } else {
@@ -213,7 +159,7 @@ class DatePlacer {
 
  private:
   int year_;
-  Date previous_;
+  CivilDate previous_;
   bool lastWasReal_ = true;
   bool sawDecember_ = false;
   int crossing_ = 0;
@@ -226,7 +172,8 @@ class JournalWriter {
       : reg_(reg),
         source_(source),
         names_(journalAccountNames(source.accountNames)),
-        dates_(source.year) {}
+        dates_(source.year),
+        lastDate_{source.year, 1, 1} {}
 
   ExportOutput write() {
     writeHeading();
@@ -259,7 +206,7 @@ class JournalWriter {
     }
 
     std::vector<std::string> notes;
-    const Date date = dates_.place(index, record, columns);
+    const CivilDate date = dates_.place(index, record, columns);
     if (!dates_.lastWasReal()) {
       notes.push_back("date as recorded " + quoted(toUtf8(columns.date)) +
                       ", which is not a real date");
@@ -283,7 +230,7 @@ class JournalWriter {
     for (const std::string& note : notes) {
       t += "; entry " + std::to_string(index) + ": " + note + "\n";
     }
-    t += isoDate(source_.year, date);
+    t += importer::isoText(date);
     if (static_cast<std::size_t>(index) <= source_.cleared.size() &&
         source_.cleared[static_cast<std::size_t>(index - 1)]) {
       t += " *";
@@ -339,7 +286,7 @@ class JournalWriter {
     std::string& t = out_.text;
     t += "; The checkbook balance: deposits and balance entries add, the other accounts "
          "subtract.\n";
-    t += isoDate(source_.year, lastDate_) + " checkbook balance\n";
+    t += importer::isoText(lastDate_) + " checkbook balance\n";
     t += "    ";
     t += kChecking;
     t += "  0 = " + dollars(balance_) + "\n";
@@ -367,7 +314,7 @@ class JournalWriter {
   ExportOutput out_;
   DatePlacer dates_;
   Decimal balance_;
-  Date lastDate_;
+  CivilDate lastDate_;
   int keptAsComments_ = 0;
 };
 
@@ -407,25 +354,13 @@ std::vector<std::string> journalDates(const Register& reg, int year) {
     const EntryRecord& record = reg.record(i);
     const EntryColumns columns = entryColumns(record);
     if (reasonKeptAsComment(record, columns, readAmount(record)).empty()) {
-      dates.push_back(isoDate(year, placer.place(i, record, columns)));
+      dates.push_back(importer::isoText(placer.place(i, record, columns)));
     } else {
-      const auto real = realDate(columns.date, year);
-      dates.push_back(real ? isoDate(year, *real) : std::string());
+      const auto real = importer::entryDate(columns.date, year);
+      dates.push_back(real ? importer::isoText(*real) : std::string());
     }
   }
   return dates;
-}
-
-std::optional<int> yearOfFileDate(std::string_view fileDate) {
-  const std::string_view text = trimBlanks(fileDate);
-  if (text.size() < 4 || !allDigits(text.substr(text.size() - 4))) {
-    return std::nullopt;
-  }
-  const int year = wholeValue(text.substr(text.size() - 4));
-  if (year < kFirstJournalYear || year > kLastJournalYear) {
-    return std::nullopt;
-  }
-  return year;
 }
 
 std::array<std::string, kAccountCount> journalAccountNames(

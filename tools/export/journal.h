@@ -44,12 +44,6 @@ std::optional<Decimal> checkingAmount(const EntryRecord& record);
 // its own date when that is a real one and otherwise nothing.
 std::vector<std::string> journalDates(const Register& reg, int year);
 
-// The year at the end of a file date ("01-15-1990"), when its last four
-// characters are one that the journal tools take (1400 to 9999).
-std::optional<int> yearOfFileDate(std::string_view fileDate);
-inline constexpr int kFirstJournalYear = 1400;
-inline constexpr int kLastJournalYear = 9999;
-
 // The names of the fourteen accounts as journal account names (UTF-8): one
 // blank for every run of blanks, "-" for ":" (which would start a
 // sub-account), "Account X" for an empty name, and the code in parentheses

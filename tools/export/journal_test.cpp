@@ -281,21 +281,6 @@ TEST(JournalTest, WarnsWhenTheEntriesGoFromDecemberBackToJanuary) {
   EXPECT_TRUE(inOrder.warnings.empty());
 }
 
-TEST(JournalTest, YearOfTheFileDate) {
-  const struct {
-    std::string_view fileDate;
-    std::optional<int> year;
-  } cases[] = {
-      {"01-15-1990", 1990},   {"1/15/1990", 1990},  {"2024", 2024},
-      {"01-15-1990  ", 1990}, {"1/15/90", {}},      {"", {}},
-      {"01-15-0999", {}},     {"01-15-19a0", {}},   {"today", {}},
-      {"12-31-9999", 9999},   {"01-01-1400", 1400},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(yearOfFileDate(c.fileDate), c.year) << "\"" << c.fileDate << "\"";
-  }
-}
-
 TEST(JournalTest, AccountNamesForAJournal) {
   std::array<std::string, kAccountCount> names = defaultAccountNames();
   names[0] = "Household";

@@ -1,27 +1,9 @@
 #include "tools/export/options.h"
 
-#include <algorithm>
-
+#include "books/civil_date.h"
 #include "tools/companion/command_line.h"
-#include "tools/export/journal.h"
 
 namespace meridux::exporter {
-
-namespace {
-
-std::optional<int> parseYear(std::string_view text) {
-  if (text.size() != 4 ||
-      !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-    return std::nullopt;
-  }
-  const int year = std::stoi(std::string(text));
-  if (year < kFirstJournalYear || year > kLastJournalYear) {
-    return std::nullopt;
-  }
-  return year;
-}
-
-}  // namespace
 
 ParsedOptions parseOptions(const std::vector<std::string>& args) {
   ParsedOptions p;
@@ -37,10 +19,11 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
         line.fail("unknown format '" + *format + "' (journal or csv)");
       }
     } else if (const auto year = line.takeValue("--year")) {
-      o.year = parseYear(*year);
+      o.year = importer::parseRegisterYear(*year);
       if (!o.year) {
-        line.fail("--year needs a year of four digits from " + std::to_string(kFirstJournalYear) +
-                  " to " + std::to_string(kLastJournalYear) + ", not '" + *year + "'");
+        line.fail("--year needs a year of four digits from " +
+                  std::to_string(importer::kFirstRegisterYear) + " to " +
+                  std::to_string(importer::kLastRegisterYear) + ", not '" + *year + "'");
       }
     } else if (const auto config = line.takeValue("--config")) {
       o.configPath = config;

@@ -1,8 +1,9 @@
 #include "tools/import/options.h"
 
-#include "tools/companion/command_line.h"
+#include "books/bad_input.h"
 #include "books/date_format.h"
 #include "books/statement/read_statement.h"
+#include "tools/companion/command_line.h"
 
 namespace meridux::importer {
 
@@ -22,10 +23,10 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
       o.rulesPath = *rules;
     } else if (const auto dates = line.takeValue("--date-format")) {
       o.dateFormat = *dates;
-      std::string formatError;
-      DateFormat::compile(o.dateFormat, formatError);
-      if (!formatError.empty()) {
-        line.fail(formatError);
+      try {
+        DateFormat::compile(o.dateFormat, DateSyntax::Option);
+      } catch (const BadInput& e) {
+        line.fail(e.what());
       }
     } else if (const auto account = line.takeValue("--debit-account")) {
       o.debitAccount = *account;
