@@ -38,7 +38,7 @@ std::optional<std::string> ungrouped(std::string_view whole) {
 }  // namespace
 
 std::optional<std::string> plainAmount(std::string_view text, DecimalMark mark) {
-  text = stripBlanks(text);
+  text = trimmed(text, kBlanksAndTabs);
   std::string sign;
   if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
     sign = text.front() == '-' ? "-" : "";

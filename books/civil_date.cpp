@@ -1,5 +1,7 @@
 #include "books/civil_date.h"
 
+#include "books/text_convert.h"
+
 #include <cstdio>
 
 namespace meridux::importer {
@@ -21,14 +23,6 @@ int number(std::string_view digits) {
     n = n * 10 + (c - '0');
   }
   return n;
-}
-
-std::string_view trimBlanks(std::string_view text) {
-  const auto first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) {
-    return {};
-  }
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
 std::optional<CivilDate> checked(int year, int month, int day) {
@@ -116,7 +110,7 @@ std::string fileDateText(const CivilDate& date) {
 }
 
 std::optional<int> yearOfFileDate(std::string_view fileDate) {
-  const std::string_view text = trimBlanks(fileDate);
+  const std::string_view text = trimmed(fileDate);
   if (text.size() < 4) {
     return std::nullopt;
   }
@@ -133,7 +127,7 @@ std::optional<int> registerYear(std::optional<int> given, std::string_view fileD
 
 // As the entry screen asks for a date: a month and a day of that month.
 std::optional<CivilDate> entryDate(std::string_view dateText, int year) {
-  const std::string_view text = trimBlanks(dateText);
+  const std::string_view text = trimmed(dateText);
   const auto dash = text.find('-');
   if (dash == std::string_view::npos) {
     return std::nullopt;

@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "books/bad_input.h"
+#include "books/text_convert.h"
 
 namespace meridux::importer {
 
@@ -83,10 +84,6 @@ bool isYear(Kind kind) {
 
 bool isMonth(Kind kind) {
   return kind == Kind::Month || kind == Kind::MonthName || kind == Kind::MonthAbbreviation;
-}
-
-char lowerAscii(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 bool startsWithIgnoringCase(std::string_view text, std::size_t pos, std::string_view lowerWord) {

@@ -1,6 +1,7 @@
 #include "books/text_convert.h"
 
 #include <array>
+#include <cctype>
 
 namespace meridux::importer {
 
@@ -15,14 +16,6 @@ constexpr std::array<char32_t, 32> k1252High = {
 };
 
 }  // namespace
-
-std::string_view stripBlanks(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) {
-    return {};
-  }
-  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
 
 std::string windows1252ToUtf8(std::string_view bytes) {
   std::string out;
@@ -39,3 +32,35 @@ std::string windows1252ToUtf8(std::string_view bytes) {
 }
 
 }  // namespace meridux::importer
+
+namespace meridux {
+
+std::string_view trimmed(std::string_view text, std::string_view set) {
+  const auto first = text.find_first_not_of(set);
+  if (first == std::string_view::npos) {
+    return {};
+  }
+  return text.substr(first, text.find_last_not_of(set) - first + 1);
+}
+
+std::string upperText(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  }
+  return out;
+}
+
+std::string lowerText(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  return out;
+}
+
+char lowerAscii(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+}  // namespace meridux

@@ -1,5 +1,7 @@
 #include "books/statement/ofx_text.h"
 
+#include "books/text_convert.h"
+
 #include <array>
 #include <cctype>
 
@@ -26,24 +28,6 @@ bool isNumericReference(std::string_view after) {
     ++i;
   }
   return i > first && i < after.size() && after[i] == ';';
-}
-
-std::string upperText(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  }
-  return out;
-}
-
-std::string trimmed(std::string_view text) {
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) {
-    text.remove_prefix(1);
-  }
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) {
-    text.remove_suffix(1);
-  }
-  return std::string(text);
 }
 
 bool isStatementTag(std::string_view tag) {
@@ -99,11 +83,12 @@ class Scanner {
     if (end) {
       name.remove_prefix(1);
     }
-    const std::string tagName = upperText(trimmed(name));
+    const std::string tagName = upperText(trimmed(name, kWhiteSpace));
     // An element's value: the text up to the next tag or comment.
     const auto next = text_.find('<', at_);
-    const std::string value = trimmed(
-        text_.substr(at_, next == std::string_view::npos ? std::string_view::npos : next - at_));
+    const std::string value(trimmed(
+        text_.substr(at_, next == std::string_view::npos ? std::string_view::npos : next - at_),
+        kWhiteSpace));
     if (end) {
       endTag(tagName);
     } else {

@@ -17,24 +17,6 @@ namespace {
 using statement::Statement;
 using statement::Transaction;
 
-std::string lowerText(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  }
-  return out;
-}
-
-std::string_view trimmed(std::string_view text) {
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) {
-    text.remove_prefix(1);
-  }
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) {
-    text.remove_suffix(1);
-  }
-  return text;
-}
-
 // The account types a checkbook register can stand for.
 bool isBankType(std::string_view lowered) {
   return lowered == "bank" || lowered == "cash" || lowered == "oth a" || lowered == "oth l";
@@ -252,11 +234,11 @@ class QifParser {
 
  private:
   void takeLine(std::string_view l, int line) {
-    if (trimmed(l).empty()) {
+    if (trimmed(l, kWhiteSpace).empty()) {
       return;
     }
     if (l.front() == '!') {
-      header(trimmed(l), line);
+      header(trimmed(l, kWhiteSpace), line);
       return;
     }
     if (l.front() == '^') {
@@ -290,7 +272,7 @@ class QifParser {
       throw BadInput("unknown QIF header \"" + printable(l) + "\"", line);
     }
     sawType_ = true;
-    const std::string type(trimmed(std::string_view(lowered).substr(6)));
+    const std::string type(trimmed(std::string_view(lowered).substr(6), kWhiteSpace));
     if (isListType(type)) {
       section_ = Section::List;
       return;
@@ -308,13 +290,13 @@ class QifParser {
     if (section_ == Section::Account) {
       switch (code) {
         case 'T':
-          record_.accountType = std::string(trimmed(value));
+          record_.accountType = std::string(trimmed(value, kWhiteSpace));
           break;
         case '$':
-          record_.balance = std::string(trimmed(value));
+          record_.balance = std::string(trimmed(value, kWhiteSpace));
           break;
         case '/':
-          record_.balanceDate = RawDate{std::string(trimmed(value)), line};
+          record_.balanceDate = RawDate{std::string(trimmed(value, kWhiteSpace)), line};
           break;
         default:
           break;
@@ -323,24 +305,24 @@ class QifParser {
     }
     switch (code) {
       case 'D':
-        record_.date = RawDate{std::string(trimmed(value)), line};
+        record_.date = RawDate{std::string(trimmed(value, kWhiteSpace)), line};
         break;
       case 'T':
-        record_.amount = std::string(trimmed(value));
+        record_.amount = std::string(trimmed(value, kWhiteSpace));
         break;
       case 'U':
         if (!record_.amount) {
-          record_.amount = std::string(trimmed(value));
+          record_.amount = std::string(trimmed(value, kWhiteSpace));
         }
         break;
       case 'N':
-        record_.number = std::string(trimmed(value));
+        record_.number = std::string(trimmed(value, kWhiteSpace));
         break;
       case 'P':
-        record_.payee = std::string(trimmed(value));
+        record_.payee = std::string(trimmed(value, kWhiteSpace));
         break;
       case 'M':
-        record_.memo = std::string(trimmed(value));
+        record_.memo = std::string(trimmed(value, kWhiteSpace));
         break;
       default:
         // Category, cleared status, address and splits: the register has no
@@ -354,7 +336,7 @@ class QifParser {
       return;
     }
     if (section_ == Section::Account) {
-      const std::string type = lowerText(trimmed(record_.accountType));
+      const std::string type = lowerText(trimmed(record_.accountType, kWhiteSpace));
       if (!type.empty() && !isBankType(type)) {
         throw BadInput(
             "the QIF account is of type " + printable(record_.accountType) + ", not a bank account",

@@ -8,20 +8,13 @@
 #include "books/statement/ofx_reader.h"
 #include "books/statement/qif_reader.h"
 #include "books/statement/statement_file.h"
+#include "books/text_convert.h"
 
 namespace meridux::importer {
 
 namespace {
 
 using statement::Format;
-
-std::string upperText(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  }
-  return out;
-}
 
 std::string readWhole(Disk& disk, const std::string& path) {
   try {

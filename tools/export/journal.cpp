@@ -8,6 +8,7 @@
 #include "books/cp437_utf8.h"
 #include "books/decimal.h"
 #include "books/message_text.h"
+#include "books/text_convert.h"
 #include "console/number_text.h"
 #include "register/entry_record.h"
 #include "tools/export/amounts.h"
@@ -26,14 +27,6 @@ constexpr std::size_t kAmountEnd = 60;
 
 using companion::quoted;
 using importer::CivilDate;
-
-std::string_view trimBlanks(std::string_view text) {
-  const auto first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) {
-    return {};
-  }
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
 
 // A date text that is no real date (importer::entryDate): the month the
 // program reads (columns 1-2) when it is one, with the day after the "-" brought into that month
@@ -56,14 +49,14 @@ CivilDate nearestDate(std::string_view record, int year, const CivilDate& previo
 
 // hledger ends a description at ";".
 std::string payeeText(std::string_view nameUtf8) {
-  std::string payee(trimBlanks(nameUtf8));
+  std::string payee(trimmed(nameUtf8));
   std::replace(payee.begin(), payee.end(), ';', ',');
   return payee;
 }
 
 // A code ends at ")".
 std::string codeText(std::string_view itemUtf8) {
-  std::string code(trimBlanks(itemUtf8));
+  std::string code(trimmed(itemUtf8));
   std::replace(code.begin(), code.end(), ')', ']');
   return code;
 }
@@ -320,7 +313,7 @@ class JournalWriter {
 
 std::string collapseBlanks(std::string_view text) {
   std::string out;
-  for (const char c : trimBlanks(text)) {
+  for (const char c : trimmed(text)) {
     if (c != ' ' || out.empty() || out.back() != ' ') {
       out += c == ':' ? '-' : c;
     }

@@ -16,7 +16,7 @@ constexpr std::size_t kAmountWidth = 8;
 // Code page 437 for a column: no double quote, which a quoted line of the
 // data file cannot hold.
 std::string columnText(std::string_view utf8) {
-  std::string text = utf8ToCp437(stripBlanks(utf8));
+  std::string text = utf8ToCp437(trimmed(utf8, kBlanksAndTabs));
   for (char& c : text) {
     if (c == '"') {
       c = '\'';
@@ -46,19 +46,18 @@ std::optional<std::string> itemFromCheckNumber(std::string_view checkNumber) {
 std::string entryAmountText(const statement::Transaction& t) {
   const auto text = registerAmountText(t.amount);
   if (!text) {
-    throw BadInput(describe(t) + " has more than two decimal places",
-                                    t.sourceLine);
+    throw BadInput(describe(t) + " has more than two decimal places", t.sourceLine);
   }
   if (text->size() > kAmountWidth) {
-    throw BadInput(
-        describe(t) + " is larger than the register holds (99999.99 at most)", t.sourceLine);
+    throw BadInput(describe(t) + " is larger than the register holds (99999.99 at most)",
+                   t.sourceLine);
   }
   return *text;
 }
 
 std::optional<char> accountCodeFor(std::string_view text,
                                    const std::array<std::string, kAccountCount>& names) {
-  const std::string wanted = upperCase(utf8ToCp437(stripBlanks(text)));
+  const std::string wanted = upperCase(utf8ToCp437(trimmed(text, kBlanksAndTabs)));
   if (wanted.size() == 1 && wanted[0] >= 'A' && wanted[0] <= 'N') {
     return wanted[0];
   }
@@ -66,7 +65,7 @@ std::optional<char> accountCodeFor(std::string_view text,
     return std::nullopt;
   }
   for (std::size_t i = 0; i < names.size(); ++i) {
-    if (upperCase(stripBlanks(names[i])) == wanted) {
+    if (upperCase(trimmed(names[i], kBlanksAndTabs)) == wanted) {
       return static_cast<char>('A' + i);
     }
   }

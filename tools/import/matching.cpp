@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "books/text_convert.h"
 #include "console/error_code.h"
 #include "console/number_text.h"
 
@@ -12,16 +13,6 @@ namespace {
 
 bool isDigit(char c) {
   return c >= '0' && c <= '9';
-}
-
-std::string_view trimmed(std::string_view text) {
-  while (!text.empty() && text.front() == ' ') {
-    text.remove_prefix(1);
-  }
-  while (!text.empty() && text.back() == ' ') {
-    text.remove_suffix(1);
-  }
-  return text;
 }
 
 // A whole text of one or two digits.

@@ -1,24 +1,14 @@
 #include "tools/report/budget.h"
 
+#include "books/text_convert.h"
+
 #include <algorithm>
 
 namespace meridux::report {
 
 namespace {
 
-constexpr std::string_view kBlanks = " \t\r";
-
-std::string_view trimmed(std::string_view text) {
-  const auto first = text.find_first_not_of(kBlanks);
-  if (first == std::string_view::npos) {
-    return {};
-  }
-  return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
-}
-
-char lowerAscii(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
+constexpr std::string_view kBlankTabOrReturn = " \t\r";
 
 bool sameIgnoringCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -35,7 +25,8 @@ std::optional<std::size_t> accountOf(std::string_view account,
     }
   }
   for (std::size_t i = 0; i < names.size(); ++i) {
-    if (!trimmed(names[i]).empty() && sameIgnoringCase(account, trimmed(names[i]))) {
+    if (!trimmed(names[i], kBlankTabOrReturn).empty() &&
+        sameIgnoringCase(account, trimmed(names[i], kBlankTabOrReturn))) {
       return i;
     }
   }
@@ -56,7 +47,7 @@ Budget parseBudget(std::string_view text, const std::array<std::string, kAccount
   int lineNumber = 0;
   while (!text.empty()) {
     const auto end = text.find('\n');
-    const std::string_view line = trimmed(text.substr(0, end));
+    const std::string_view line = trimmed(text.substr(0, end), kBlankTabOrReturn);
     text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
     ++lineNumber;
     if (line.empty() || line[0] == '#') {
@@ -66,7 +57,7 @@ Budget parseBudget(std::string_view text, const std::array<std::string, kAccount
     if (split == std::string_view::npos) {
       throw BudgetError(lineNumber, "an account and a monthly amount are needed");
     }
-    const std::string_view account = trimmed(line.substr(0, split));
+    const std::string_view account = trimmed(line.substr(0, split), kBlankTabOrReturn);
     std::string_view amountText = line.substr(split + 1);
     if (!amountText.empty() && amountText[0] == '$') {
       amountText.remove_prefix(1);
