@@ -2,7 +2,7 @@
 // and a table of small rules files must give the transactions hledger
 // gives (the posting to account1 being the register's amount), and what
 // hledger refuses must be refused.
-#include "books/statement/csv_rules.h"
+#include "books/statement/csv_transactions.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,8 @@
 // does: field assignments and if blocks give each record its hledger fields,
 // those give a transaction with up to 99 postings, and the transactions are
 // put in date order, balanced and their balance assignments worked out.
+#include "books/statement/csv_transactions.h"
+
 #include <algorithm>
 #include <map>
 #include <set>

@@ -4,7 +4,7 @@
 
 #include "books/bad_input.h"
 #include "books/message_text.h"
-#include "books/statement/csv_rules.h"
+#include "books/statement/csv_transactions.h"
 #include "books/statement/ofx_reader.h"
 #include "books/statement/qif_reader.h"
 #include "books/statement/statement_file.h"
