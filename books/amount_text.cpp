@@ -3,7 +3,7 @@
 #include "books/decimal.h"
 #include "books/text_convert.h"
 
-namespace meridux::importer {
+namespace meridux {
 
 namespace {
 
@@ -88,4 +88,4 @@ bool isMoneyIn(std::string_view plain) {
   return Decimal::parse(plain, value) && !value.isNegative();
 }
 
-}  // namespace meridux::importer
+}  // namespace meridux

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace meridux::importer {
+namespace meridux {
 
 // How a statement writes the decimal point of its amounts.
 enum class DecimalMark {
@@ -25,4 +25,4 @@ std::optional<std::string> registerAmountText(std::string_view plain);
 // Whether a plain amount is money in (above 0, or 0).
 bool isMoneyIn(std::string_view plain);
 
-}  // namespace meridux::importer
+}  // namespace meridux

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-namespace meridux::importer {
+namespace meridux {
 
 namespace {
 
@@ -144,4 +144,4 @@ std::optional<CivilDate> entryDate(std::string_view dateText, int year) {
   return date;
 }
 
-}  // namespace meridux::importer
+}  // namespace meridux

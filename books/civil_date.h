@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace meridux::importer {
+namespace meridux {
 
 // A day of the proleptic Gregorian calendar, as a bank writes it: no time of
 // day and no time zone, so nothing about it depends on where it is read.
@@ -55,4 +55,4 @@ std::optional<int> registerYear(std::optional<int> given, std::string_view fileD
 // a day of the year; nothing when it is no real day in that year.
 std::optional<CivilDate> entryDate(std::string_view dateText, int year);
 
-}  // namespace meridux::importer
+}  // namespace meridux

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-namespace meridux::importer {
+namespace meridux {
 namespace {
 
 TEST(CivilDateTest, LeapYearsAndTheDaysOfEachMonth) {
@@ -152,4 +152,4 @@ TEST(CivilDateTest, AnEntrysDateText) {
 }
 
 }  // namespace
-}  // namespace meridux::importer
+}  // namespace meridux

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace meridux::exporter {
+namespace meridux {
 
 namespace {
 
@@ -97,4 +97,4 @@ std::size_t utf8CharacterEnd(std::string_view utf8, std::size_t at) {
   return end;
 }
 
-}  // namespace meridux::exporter
+}  // namespace meridux

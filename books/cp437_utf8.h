@@ -7,7 +7,7 @@
 
 #include "console/cp437.h"
 
-namespace meridux::exporter {
+namespace meridux {
 
 // Register and configuration texts are code page 437 bytes; other tools read
 // UTF-8, which toUtf8 (console/cp437.h) gives them; appendUtf8 writes one
@@ -50,4 +50,4 @@ std::size_t invalidUtf8At(std::string_view bytes);
 // Whether the bytes are well-formed UTF-8.
 bool isUtf8(std::string_view bytes);
 
-}  // namespace meridux::exporter
+}  // namespace meridux

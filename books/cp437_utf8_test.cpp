@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace meridux::exporter {
+namespace meridux {
 namespace {
 
 TEST(Cp437Utf8, EveryPrintableCodeComesBackFromItsUtf8) {
@@ -143,4 +143,4 @@ TEST(Cp437Utf8, CharactersForColumns) {
 }
 
 }  // namespace
-}  // namespace meridux::exporter
+}  // namespace meridux

@@ -7,7 +7,7 @@
 #include "books/bad_input.h"
 #include "books/text_convert.h"
 
-namespace meridux::importer {
+namespace meridux {
 
 namespace {
 
@@ -500,4 +500,4 @@ std::optional<CivilDate> DateFormat::parse(std::string_view text) const {
   return Matcher(syntax_, blankAt_, items_, text).run();
 }
 
-}  // namespace meridux::importer
+}  // namespace meridux

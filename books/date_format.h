@@ -8,7 +8,7 @@
 
 #include "books/civil_date.h"
 
-namespace meridux::importer {
+namespace meridux {
 
 // The two ways a date format is read. Both are strftime's directives as
 // hledger takes them (%Y %y %m %d %e %b %h %B %H %M %S %%, %y's 69-99 in the
@@ -86,4 +86,4 @@ class DateFormat {
 // The century of a two-digit year: 69-99 in the 1900s, 00-68 in the 2000s.
 int fullYear(int twoDigits);
 
-}  // namespace meridux::importer
+}  // namespace meridux

@@ -4,7 +4,7 @@
 
 #include "books/bad_input.h"
 
-namespace meridux::importer {
+namespace meridux {
 namespace {
 
 TEST(DateFormatTest, ReadsDatesAsHledgerWrites) {
@@ -156,4 +156,4 @@ TEST(DateFormatTest, TheTwoSyntaxesReadTheSameFormatTheirOwnWay) {
 }
 
 }  // namespace
-}  // namespace meridux::importer
+}  // namespace meridux

@@ -1,6 +1,6 @@
 #include "books/message_text.h"
 
-namespace meridux::companion {
+namespace meridux {
 
 std::string asciiOnly(std::string_view text) {
   std::string out = printable(text);
@@ -28,4 +28,4 @@ std::string reasonText(const ErrorCondition& e) {
   return std::string(errorName(e.code()));
 }
 
-}  // namespace meridux::companion
+}  // namespace meridux

@@ -7,7 +7,7 @@
 #include "console/printable_text.h"
 
 // Names and texts as the companion commands' messages show them.
-namespace meridux::companion {
+namespace meridux {
 
 // A name as it may stand in a message or a listing line: control characters
 // as "?", so that a file name cannot move the cursor or end the line.
@@ -27,4 +27,4 @@ std::string baseName(std::string_view path);
 // The name of an error condition, as "File not found".
 std::string reasonText(const ErrorCondition& e);
 
-}  // namespace meridux::companion
+}  // namespace meridux

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace meridux::companion {
+namespace meridux {
 namespace {
 
 TEST(MessageText, NamesAsMessagesShowThem) {
@@ -32,4 +32,4 @@ TEST(MessageText, TheFilesOwnName) {
 }
 
 }  // namespace
-}  // namespace meridux::companion
+}  // namespace meridux

@@ -3,7 +3,7 @@
 #include <array>
 #include <cctype>
 
-namespace meridux::importer {
+namespace meridux {
 
 namespace {
 
@@ -26,14 +26,10 @@ std::string windows1252ToUtf8(std::string_view bytes) {
     if (b >= 0x80 && b < 0xA0 && k1252High[b - 0x80u] != 0) {
       c = k1252High[b - 0x80u];
     }
-    exporter::appendUtf8(out, c);
+    appendUtf8(out, c);
   }
   return out;
 }
-
-}  // namespace meridux::importer
-
-namespace meridux {
 
 std::string_view trimmed(std::string_view text, std::string_view set) {
   const auto first = text.find_first_not_of(set);

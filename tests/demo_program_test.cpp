@@ -65,7 +65,7 @@ class DemoRegisterTest : public ::testing::Test {
     ASSERT_FALSE(capture.empty());
     for (std::size_t i = 0; i < capture.size(); ++i) {
       const int row = first + static_cast<int>(i);
-      EXPECT_EQ(exporter::toUtf8(h.io.line(row)), capture[i]) << "row " << row;
+      EXPECT_EQ(toUtf8(h.io.line(row)), capture[i]) << "row " << row;
     }
   }
 

@@ -12,14 +12,14 @@ std::size_t whiteSpaceAt(std::string_view text, std::size_t pos) {
 
 }  // namespace
 
-importer::DateFormat csvDateFormat(std::string_view format) {
-  return importer::DateFormat::compile(format, importer::DateSyntax::CsvRules, &whiteSpaceAt);
+DateFormat csvDateFormat(std::string_view format) {
+  return DateFormat::compile(format, DateSyntax::CsvRules, &whiteSpaceAt);
 }
 
-std::optional<importer::CivilDate> parseDefaultDate(std::string_view value) {
-  static const importer::DateFormat kFormats[] = {
+std::optional<CivilDate> parseDefaultDate(std::string_view value) {
+  static const DateFormat kFormats[] = {
       csvDateFormat("%Y/%-m/%-d"), csvDateFormat("%Y-%-m-%-d"), csvDateFormat("%Y.%-m.%-d")};
-  for (const importer::DateFormat& format : kFormats) {
+  for (const DateFormat& format : kFormats) {
     if (auto day = format.parse(value)) {
       return day;
     }

@@ -11,9 +11,9 @@ namespace meridux::statement::csv {
 // A date-format of hledger's CSV rules (DateSyntax::CsvRules), with the
 // CSV reader's white space as its blanks. Throws BadInput with the reason
 // for a format it does not support.
-importer::DateFormat csvDateFormat(std::string_view format);
+DateFormat csvDateFormat(std::string_view format);
 
 // Without a date-format: YYYY/M/D, YYYY-M-D or YYYY.M.D.
-std::optional<importer::CivilDate> parseDefaultDate(std::string_view value);
+std::optional<CivilDate> parseDefaultDate(std::string_view value);
 
 }  // namespace meridux::statement::csv

@@ -12,8 +12,6 @@ namespace meridux::statement::csv {
 
 namespace {
 
-using companion::quoted;
-
 constexpr std::size_t kMaxIncludeDepth = 16;
 
 struct RulesLine {

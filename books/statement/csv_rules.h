@@ -40,7 +40,7 @@ struct ConditionalBlock {
 struct CsvRules {
   std::optional<int> skipLines;
   std::optional<char> separator;
-  std::optional<importer::DateFormat> dateFormat;
+  std::optional<DateFormat> dateFormat;
   std::string dateFormatText;
   bool newestFirst = false;
   char decimalMark = 0;  // 0 when not declared

@@ -17,7 +17,7 @@ locale_t utf8Locale() {
 }
 
 char32_t codePointAt(std::string_view text, std::size_t pos, std::size_t& length) {
-  return *exporter::decodeUtf8(text, pos, length, exporter::MalformedUtf8::ReadAsLeadSays);
+  return *decodeUtf8(text, pos, length, MalformedUtf8::ReadAsLeadSays);
 }
 
 bool isSpaceChar(char32_t c) {

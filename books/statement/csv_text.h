@@ -16,9 +16,6 @@ namespace meridux::statement::csv {
 // C.UTF-8, for the regular expressions and the character classes.
 locale_t utf8Locale();
 
-// The offset of the first byte that is not part of valid UTF-8, or npos.
-using exporter::invalidUtf8At;
-
 // The code point at pos of valid UTF-8 text, and its length in bytes; in
 // other text a sequence is read as its first byte says (ReadAsLeadSays).
 char32_t codePointAt(std::string_view text, std::size_t pos, std::size_t& length);
@@ -33,7 +30,6 @@ std::size_t skipSpaces(std::string_view text, std::size_t pos);
 
 std::string_view strip(std::string_view text);
 std::string toLower(std::string_view text);
-using exporter::appendUtf8;
 bool isAlphaNumeric(char32_t c);
 
 // The number of line feeds before pos, plus one.

@@ -19,8 +19,6 @@ namespace meridux::statement::csv {
 
 namespace {
 
-using companion::quoted;
-
 constexpr int kMaxPostings = 99;
 
 bool isFieldNameChar(std::string_view text, std::size_t pos, std::size_t& length) {
@@ -165,7 +163,7 @@ struct Posting {
 
 struct PendingTransaction {
   Transaction out;
-  importer::CivilDate day;
+  CivilDate day;
   std::vector<Posting> postings;
 };
 
@@ -209,7 +207,7 @@ class TransactionBuilder {
     PendingTransaction t;
     t.out.sourceLine = view_.line();
     t.day = date("date");
-    t.out.date = importer::isoText(t.day);
+    t.out.date = isoText(t.day);
     if (view_.assignment("date2") != nullptr) {
       date("date2");
     }
@@ -233,9 +231,9 @@ class TransactionBuilder {
  private:
   [[noreturn]] void failHere(std::string_view reason) const { failAtRecord(view_.line(), reason); }
 
-  importer::CivilDate date(std::string_view field) const {
+  CivilDate date(std::string_view field) const {
     const std::string value = view_.value(field).value_or("");
-    const std::optional<importer::CivilDate> day =
+    const std::optional<CivilDate> day =
         rules_.dateFormat ? rules_.dateFormat->parse(value) : parseDefaultDate(value);
     if (!day) {
       const std::string how =
@@ -548,7 +546,7 @@ std::vector<RecordView> wantedRecords(const CsvRules& rules, const std::vector<C
 // file is newest first (by the rule, or when its first date is later than
 // its last), so that records of one day keep the order they happened in.
 void putInOrder(std::vector<PendingTransaction>& ts, bool newestFirst) {
-  std::vector<importer::CivilDate> distinct;
+  std::vector<CivilDate> distinct;
   for (const PendingTransaction& t : ts) {
     if (std::find(distinct.begin(), distinct.end(), t.day) == distinct.end()) {
       distinct.push_back(t.day);

@@ -24,7 +24,7 @@ std::string readWhole(Disk& disk, const std::string& path) {
       throw BadInput("the statement is larger than " + std::to_string(kStatementMaxBytes >> 20) +
                      " MiB");
     }
-    throw BadInput("cannot read " + companion::printable(path) + ": " +
+    throw BadInput("cannot read " + printable(path) + ": " +
                    statement::failureReason(e));
   }
 }

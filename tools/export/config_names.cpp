@@ -28,7 +28,7 @@ std::array<std::string, kAccountCount> readAccountNames(
     return parseConfigFile(std::move(*bytes)).accountNames;
   } catch (const ErrorCondition& e) {
     throw companion::Failure{companion::kExitBadInput,
-                             companion::cannotRead(path, companion::reasonText(e))};
+                             companion::cannotRead(path, reasonText(e))};
   }
 }
 

@@ -23,7 +23,6 @@ namespace meridux::exporter {
 namespace {
 
 using companion::Failure;
-using companion::printable;
 
 struct LoadedFile {
   std::unique_ptr<Register> reg = std::make_unique<Register>();
@@ -61,13 +60,13 @@ std::vector<bool> clearedEntries(const std::string& dataFile, const Register& re
 
 ExportOutput exportText(const Options& o, const LoadedFile& file, Disk& disk) {
   if (o.format == Format::Csv) {
-    return writeCsv(*file.reg, importer::registerYear(o.year, file.header.fileDate));
+    return writeCsv(*file.reg, registerYear(o.year, file.header.fileDate));
   }
   JournalSource source;
-  source.fileName = companion::asciiOnly(companion::baseName(o.dataFile));
+  source.fileName = asciiOnly(baseName(o.dataFile));
   source.fileDate = file.header.fileDate;
   source.accountNames = readAccountNames(disk, o.configPath);
-  const std::optional<int> year = importer::registerYear(o.year, file.header.fileDate);
+  const std::optional<int> year = registerYear(o.year, file.header.fileDate);
   if (!year) {
     throw Failure{kExitFileFailure, "the file date \"" + printable(file.header.fileDate) +
                                         "\" does not end in a year; give one with --year"};

@@ -25,10 +25,7 @@ constexpr std::string_view kExpenses = "expenses:";
 // Amounts end in this column when the account name leaves room.
 constexpr std::size_t kAmountEnd = 60;
 
-using companion::quoted;
-using importer::CivilDate;
-
-// A date text that is no real date (importer::entryDate): the month the
+// A date text that is no real date (entryDate): the month the
 // program reads (columns 1-2) when it is one, with the day after the "-" brought into that month
 // (the 1st when there is none); otherwise the entry stays with the one before it.
 CivilDate nearestDate(std::string_view record, int year, const CivilDate& previous) {
@@ -42,7 +39,7 @@ CivilDate nearestDate(std::string_view record, int year, const CivilDate& previo
   if (dash != std::string_view::npos) {
     const double day = std::floor(parseVal(dateText.substr(dash + 1, 2)));
     d.day = static_cast<int>(
-        std::clamp(day, 1.0, static_cast<double>(importer::daysInMonth(year, d.month))));
+        std::clamp(day, 1.0, static_cast<double>(daysInMonth(year, d.month))));
   }
   return d;
 }
@@ -130,7 +127,7 @@ class DatePlacer {
 
   CivilDate place(int index, std::string_view record, const EntryColumns& columns) {
     CivilDate date;
-    if (const auto real = importer::entryDate(columns.date, year_)) {
+    if (const auto real = entryDate(columns.date, year_)) {
       date = *real;
       lastWasReal_ = true;
     } else {
@@ -223,7 +220,7 @@ class JournalWriter {
     for (const std::string& note : notes) {
       t += "; entry " + std::to_string(index) + ": " + note + "\n";
     }
-    t += importer::isoText(date);
+    t += isoText(date);
     if (static_cast<std::size_t>(index) <= source_.cleared.size() &&
         source_.cleared[static_cast<std::size_t>(index - 1)]) {
       t += " *";
@@ -279,7 +276,7 @@ class JournalWriter {
     std::string& t = out_.text;
     t += "; The checkbook balance: deposits and balance entries add, the other accounts "
          "subtract.\n";
-    t += importer::isoText(lastDate_) + " checkbook balance\n";
+    t += isoText(lastDate_) + " checkbook balance\n";
     t += "    ";
     t += kChecking;
     t += "  0 = " + dollars(balance_) + "\n";
@@ -347,10 +344,10 @@ std::vector<std::string> journalDates(const Register& reg, int year) {
     const EntryRecord& record = reg.record(i);
     const EntryColumns columns = entryColumns(record);
     if (reasonKeptAsComment(record, columns, readAmount(record)).empty()) {
-      dates.push_back(importer::isoText(placer.place(i, record, columns)));
+      dates.push_back(isoText(placer.place(i, record, columns)));
     } else {
-      const auto real = importer::entryDate(columns.date, year);
-      dates.push_back(real ? importer::isoText(*real) : std::string());
+      const auto real = entryDate(columns.date, year);
+      dates.push_back(real ? isoText(*real) : std::string());
     }
   }
   return dates;

@@ -19,11 +19,11 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
         line.fail("unknown format '" + *format + "' (journal or csv)");
       }
     } else if (const auto year = line.takeValue("--year")) {
-      o.year = importer::parseRegisterYear(*year);
+      o.year = parseRegisterYear(*year);
       if (!o.year) {
         line.fail("--year needs a year of four digits from " +
-                  std::to_string(importer::kFirstRegisterYear) + " to " +
-                  std::to_string(importer::kLastRegisterYear) + ", not '" + *year + "'");
+                  std::to_string(kFirstRegisterYear) + " to " +
+                  std::to_string(kLastRegisterYear) + ", not '" + *year + "'");
       }
     } else if (const auto config = line.takeValue("--config")) {
       o.configPath = config;

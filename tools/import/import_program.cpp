@@ -28,7 +28,6 @@ namespace {
 
 using companion::Failure;
 using companion::inDirectory;
-using companion::printable;
 
 // The program finds a register only under the name it would give it: the
 // file's own name upper-cased, of up to eight characters, then .HOM.
@@ -114,17 +113,17 @@ void printOutcomes(const ImportPlan& plan, const statement::Statement& s, std::o
     const statement::Transaction& t = s.transactions[o.transaction];
     switch (o.outcome) {
       case Outcome::Added:
-        out << "added:    " << exporter::toUtf8(o.record) << "\n";
+        out << "added:    " << toUtf8(o.record) << "\n";
         break;
       case Outcome::Matched:
-        out << "matched:  " << transactionText(t) << " = " << exporter::toUtf8(o.record) << "\n";
+        out << "matched:  " << transactionText(t) << " = " << toUtf8(o.record) << "\n";
         break;
       case Outcome::ImportedBefore:
         out << "matched:  " << transactionText(t) << " (imported before)\n";
         break;
       case Outcome::Reported:
         out << "reported: " << transactionText(t) << ": check " << printable(t.checkNumber)
-            << " is in the register with another amount, not added: " << exporter::toUtf8(o.record)
+            << " is in the register with another amount, not added: " << toUtf8(o.record)
             << "\n";
         break;
     }
@@ -152,7 +151,7 @@ void save(const Options& o,
         created = disk.createNewFile(o.registerPath, bytes);
       } catch (const ErrorCondition& e) {
         throw Failure{kExitBadInput,
-                      companion::cannotWrite(o.registerPath, companion::reasonText(e))};
+                      companion::cannotWrite(o.registerPath, reasonText(e))};
       }
       if (!created) {
         throw Failure{kExitBadInput,
@@ -195,7 +194,7 @@ int run(const Options& o, std::ostream& out, const std::string& workingDirectory
   } catch (const BadInput& e) {
     throw Failure{kExitBadInput, e.messageFor(statementName)};
   } catch (const ErrorCondition& e) {
-    throw Failure{kExitBadInput, printable(o.registerPath) + ": " + companion::reasonText(e)};
+    throw Failure{kExitBadInput, printable(o.registerPath) + ": " + reasonText(e)};
   } catch (const std::runtime_error& e) {
     throw Failure{kExitBadInput, statementName + ": " + e.what()};
   }

@@ -23,7 +23,6 @@ namespace {
 
 using companion::Failure;
 using companion::inDirectory;
-using companion::printable;
 
 // The register and its marks as they stand on the disk.
 struct Loaded {
@@ -201,7 +200,7 @@ StatementMarks readAndClear(const Options& o,
   } catch (const BadInput& e) {
     throw Failure{kExitBadInput, e.messageFor(name)};
   } catch (const ErrorCondition& e) {
-    throw Failure{kExitBadInput, name + ": " + companion::reasonText(e)};
+    throw Failure{kExitBadInput, name + ": " + reasonText(e)};
   } catch (const std::runtime_error& e) {
     throw Failure{kExitBadInput, name + ": " + e.what()};
   }

@@ -20,13 +20,12 @@ namespace meridux::report {
 namespace {
 
 using companion::Failure;
-using companion::printable;
 
 // The names as the report forms write them, in UTF-8.
 std::array<std::string, kAccountCount> accountNames(const Options& o, Disk& disk) {
   std::array<std::string, kAccountCount> names = exporter::readAccountNames(disk, o.configPath);
   for (std::string& name : names) {
-    name = exporter::toUtf8(name);
+    name = toUtf8(name);
   }
   return names;
 }
@@ -65,7 +64,7 @@ int report(const Options& o, std::ostream& out, const std::string& workingDirect
   companion::loadRegister(companion::readOrFail(disk, o.registerPath, kDataFileMaxBytes),
                           o.registerPath, *reg);
   ReportInput in;
-  in.registerName = companion::asciiOnly(companion::baseName(o.registerPath));
+  in.registerName = asciiOnly(baseName(o.registerPath));
   in.names = accountNames(o, disk);
   if (o.budgetPath) {
     try {
@@ -79,7 +78,7 @@ int report(const Options& o, std::ostream& out, const std::string& workingDirect
   try {
     in.table = buildMonthTable(*reg, o.months);
   } catch (const ErrorCondition& e) {
-    throw Failure{kExitBadInput, companion::cannotRead(o.registerPath, companion::reasonText(e))};
+    throw Failure{kExitBadInput, companion::cannotRead(o.registerPath, reasonText(e))};
   }
   companion::writeOutput(o.outputPath, reportText(o, in), out, disk);
   return kExitDone;

@@ -19,7 +19,7 @@ std::string fitted(std::string_view utf8, std::size_t width) {
   std::string out;
   std::size_t count = 0;
   for (std::size_t i = 0; i < utf8.size() && count < width; ++count) {
-    const std::size_t end = exporter::utf8CharacterEnd(utf8, i);
+    const std::size_t end = utf8CharacterEnd(utf8, i);
     out.append(utf8.substr(i, end - i));
     i = end;
   }
@@ -64,8 +64,8 @@ struct Page {
   void write(int number, int pages) {
     const std::string title = "Meridux report: " + in.registerName;
     const std::string pageText = "page " + std::to_string(number) + " of " + std::to_string(pages);
-    const std::size_t gap = kPageWidth > exporter::utf8Length(title) + pageText.size()
-                                ? kPageWidth - exporter::utf8Length(title) - pageText.size()
+    const std::size_t gap = kPageWidth > utf8Length(title) + pageText.size()
+                                ? kPageWidth - utf8Length(title) - pageText.size()
                                 : 1;
     text += title + std::string(gap, ' ') + pageText + "\n\n";
     row("", [](const MonthFigures& m) { return cell(monthName(m.month)); });
