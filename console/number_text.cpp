@@ -444,8 +444,8 @@ std::string formatStr(float value) {
   if (magnitude < 1e7f && magnitude == std::trunc(magnitude)) {
     std::array<char, 9> text{};
     text[0] = std::signbit(value) && value != 0.0f ? '-' : ' ';
-    const auto converted =
-        std::to_chars(text.data() + 1, text.data() + text.size(), static_cast<std::uint32_t>(magnitude));
+    const auto converted = std::to_chars(text.data() + 1, text.data() + text.size(),
+                                         static_cast<std::uint32_t>(magnitude));
     return std::string(text.data(), converted.ptr);
   }
   return formatStrExact(value);

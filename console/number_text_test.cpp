@@ -367,8 +367,8 @@ TEST(NumberTextTest, WholeNumberShortcutPrintsAsTheExactRule) {
   for (int n = 200'001; n <= 40'000'000; n += 4099) {
     wholes.push_back(static_cast<float>(n));
   }
-  for (const float edge : {9'999'999.0f, 10'000'000.0f, 10'000'001.0f, 16'777'215.0f,
-                           16'777'216.0f, 16'777'218.0f, 1e9f, 4294967296.0f, 1e30f}) {
+  for (const float edge : {9'999'999.0f, 10'000'000.0f, 10'000'001.0f, 16'777'215.0f, 16'777'216.0f,
+                           16'777'218.0f, 1e9f, 4294967296.0f, 1e30f}) {
     wholes.push_back(edge);
   }
   for (const float whole : wholes) {

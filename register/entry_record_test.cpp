@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <random>
 #include <string>
-#include <vector>
 #include <string_view>
+#include <vector>
 
 #include "console/error_code.h"
 #include "register/entry_fields.h"
@@ -280,8 +280,8 @@ TEST(EntryRecordTest, SortsAfterIsTheOrderOfTheRulesKeys) {
   std::mt19937_64 random(0x736f7274);
   const auto below = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
   constexpr std::string_view kDateCharacters = "0123456789-- ./+E&H:";
-  std::vector<std::string> records = {"", "1", "12-3", "00-00", "99-99", "01-01", "12-31",
-                                      " 2-05", "12--5", "1E-05", "&H-05"};
+  std::vector<std::string> records = {"",      "1",     "12-3",  "00-00", "99-99", "01-01",
+                                      "12-31", " 2-05", "12--5", "1E-05", "&H-05"};
   while (records.size() < 700) {
     std::string record;
     for (std::size_t k = 0, front = 2 + below(5); k < front; ++k) {

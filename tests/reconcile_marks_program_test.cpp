@@ -4,8 +4,8 @@
 
 #include <sstream>
 
-#include "tools/reconcile/reconcile_program.h"
 #include "tests/support/program_harness.h"
+#include "tools/reconcile/reconcile_program.h"
 
 namespace meridux::testing {
 namespace {

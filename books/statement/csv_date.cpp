@@ -17,8 +17,8 @@ DateFormat csvDateFormat(std::string_view format) {
 }
 
 std::optional<CivilDate> parseDefaultDate(std::string_view value) {
-  static const DateFormat kFormats[] = {
-      csvDateFormat("%Y/%-m/%-d"), csvDateFormat("%Y-%-m-%-d"), csvDateFormat("%Y.%-m.%-d")};
+  static const DateFormat kFormats[] = {csvDateFormat("%Y/%-m/%-d"), csvDateFormat("%Y-%-m-%-d"),
+                                        csvDateFormat("%Y.%-m.%-d")};
   for (const DateFormat& format : kFormats) {
     if (auto day = format.parse(value)) {
       return day;

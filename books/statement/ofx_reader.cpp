@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "books/amount_text.h"
+#include "books/bad_input.h"
 #include "books/civil_date.h"
 #include "books/statement/ofx_text.h"
 #include "books/statement/private_temp_dir.h"
-#include "books/bad_input.h"
 #include "books/text_convert.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -132,12 +132,10 @@ Delivered runLibofx(const std::string& text) {
 void refuseOtherAccounts(const Delivered& d) {
   for (const OfxAccountData::AccountType type : d.accountTypes) {
     if (type == OfxAccountData::OFX_CREDITCARD) {
-      throw BadInput(
-          "this is a credit-card statement; only a bank account's can be imported");
+      throw BadInput("this is a credit-card statement; only a bank account's can be imported");
     }
     if (type == OfxAccountData::OFX_INVESTMENT || type == OfxAccountData::OFX_401K) {
-      throw BadInput(
-          "this is an investment statement; only a bank account's can be imported");
+      throw BadInput("this is an investment statement; only a bank account's can be imported");
     }
   }
   std::set<std::string> accounts;
@@ -146,7 +144,7 @@ void refuseOtherAccounts(const Delivered& d) {
   }
   if (accounts.size() > 1) {
     throw BadInput("the statement holds transactions of " + std::to_string(accounts.size()) +
-                         " accounts; import one account at a time");
+                   " accounts; import one account at a time");
   }
 }
 
@@ -160,8 +158,8 @@ Transaction transactionOf(const RawTransaction& raw, const DeliveredTransaction&
   const auto date = parseCompactDate(std::string_view(raw.datePosted).substr(0, 8));
   if (!date) {
     throw BadInput(where(raw.line) + " has no date the bank's day can be read from (\"" +
-                             printable(raw.datePosted) + "\")",
-                         raw.line);
+                       printable(raw.datePosted) + "\")",
+                   raw.line);
   }
   t.date = isoText(*date);
   const auto amount = plainAmount(raw.amount, DecimalMark::PointOrComma);
@@ -175,8 +173,7 @@ Transaction transactionOf(const RawTransaction& raw, const DeliveredTransaction&
   // The i-th transaction libofx delivered must be the i-th in the text.
   if (!got.amountValid ||
       std::fabs(written - got.amount) > 1e-9 * std::fmax(1.0, std::fabs(written))) {
-    throw BadInput("libofx and the text of the statement disagree on " + where(raw.line),
-                         raw.line);
+    throw BadInput("libofx and the text of the statement disagree on " + where(raw.line), raw.line);
   }
   t.id = got.fitId;
   t.checkNumber = got.checkNumber;
@@ -218,8 +215,8 @@ Statement readOfx(std::string_view bytes) {
   }
   if (delivered.transactions.size() != raw.transactions.size()) {
     throw BadInput("the statement is damaged: libofx read " +
-                         std::to_string(delivered.transactions.size()) + " of its " +
-                         std::to_string(raw.transactions.size()) + " transactions");
+                   std::to_string(delivered.transactions.size()) + " of its " +
+                   std::to_string(raw.transactions.size()) + " transactions");
   }
   Statement s;
   s.format = statement::Format::Ofx;

@@ -4,8 +4,8 @@
 
 #include <sstream>
 
-#include "books/statement/ofx_reader.h"
 #include "books/bad_input.h"
+#include "books/statement/ofx_reader.h"
 #include "books/statement/testing/statement_files.h"
 
 namespace meridux::importer {
@@ -118,8 +118,7 @@ TEST(QifReaderTest, OnlyBankAccountsAreRead) {
   }
   for (const char* type : {"CCard", "Invst", "Port", "Invoice"}) {
     SCOPED_TRACE(type);
-    EXPECT_THROW(readQif(std::string("!Type:") + type + "\nD1/13/2003\nT1\n^\n", ""),
-                 BadInput);
+    EXPECT_THROW(readQif(std::string("!Type:") + type + "\nD1/13/2003\nT1\n^\n", ""), BadInput);
   }
   // A category list before the transactions is no account of its own.
   EXPECT_EQ(

@@ -24,8 +24,7 @@ std::string readWhole(Disk& disk, const std::string& path) {
       throw BadInput("the statement is larger than " + std::to_string(kStatementMaxBytes >> 20) +
                      " MiB");
     }
-    throw BadInput("cannot read " + printable(path) + ": " +
-                   statement::failureReason(e));
+    throw BadInput("cannot read " + printable(path) + ": " + statement::failureReason(e));
   }
 }
 

@@ -160,7 +160,8 @@ TEST_F(ChangeEntryTest, ShortcutsAreNoShortcutsHere) {
 
 TEST_F(ChangeEntryTest, CutsAndEmptyAccount) {
   EXPECT_TRUE(run("1013{Enter}" +
-                  entryKeys("01-05", "101", "abcdefghijklmnopqrstuvwxyz1234", "", "xyz", "3") + "y"));
+                  entryKeys("01-05", "101", "abcdefghijklmnopqrstuvwxyz1234", "", "xyz", "3") +
+                  "y"));
   EXPECT_EQ(reg.record(1), "01-05  101 ABCDEFGHIJKLMNOPQRSTUVWXY  X 3");
 }
 

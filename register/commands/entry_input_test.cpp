@@ -162,11 +162,11 @@ TEST_F(EntryInputTest, NumberSequencesAndManualNumbers) {
 }
 
 TEST_F(EntryInputTest, ManualNumberRestartsTheCheckSequence) {
-  EXPECT_TRUE(run(entryKeys("01-05", "1234") + "y" + entryKeys("01-06", "N") + "y" + entryKeys("01-07", "ATM") +
-                  "y" + entryKeys("01-08", "n") + "y" +
+  EXPECT_TRUE(run(entryKeys("01-05", "1234") + "y" + entryKeys("01-06", "N") + "y" +
+                  entryKeys("01-07", "ATM") + "y" + entryKeys("01-08", "n") + "y" +
                   // A number typed for a deposit also moves the check counter.
-                  entryKeys("01-09", "#", "Pay", "d") + "y" + entryKeys("01-10", "77", "Pay", "d") + "y" +
-                  "{Enter}"));
+                  entryKeys("01-09", "#", "Pay", "d") + "y" + entryKeys("01-10", "77", "Pay", "d") +
+                  "y" + "{Enter}"));
   EXPECT_EQ(reg.count, 6);
   EXPECT_EQ(numberColumns(1), " 1234");
   EXPECT_EQ(numberColumns(2), " 1235");
@@ -205,8 +205,8 @@ TEST_F(EntryInputTest, VerifyNoAsksAgainAndTheSequenceHasNotMoved) {
 
 TEST_F(EntryInputTest, VerifyNoThenYesStoresTheSecondAnswers) {
   reg.lastCheckNumber = 100.0f;
-  EXPECT_TRUE(
-      run(entryKeys("01-05", "n", "First") + "n" + entryKeys("01-06", "n", "Second") + "y" + "{Enter}"));
+  EXPECT_TRUE(run(entryKeys("01-05", "n", "First") + "n" + entryKeys("01-06", "n", "Second") + "y" +
+                  "{Enter}"));
   EXPECT_EQ(reg.count, 1);
   EXPECT_EQ(record(1).substr(0, 17), "01-06  101 SECOND");
   EXPECT_EQ(reg.lastCheckNumber, 101.0f);

@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "tools/companion/command_line.h"
 #include "books/message_text.h"
+#include "tools/companion/command_line.h"
 
 namespace meridux::companion {
 

@@ -2,9 +2,9 @@
 
 #include <sys/stat.h>
 
+#include "books/message_text.h"
 #include "tools/companion/command_line.h"
 #include "tools/companion/input_file.h"
-#include "books/message_text.h"
 
 namespace meridux::companion {
 

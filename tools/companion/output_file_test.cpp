@@ -5,10 +5,10 @@
 #include <filesystem>
 #include <sstream>
 
-#include "tools/companion/command_line.h"
-#include "tools/companion/input_file.h"
 #include "datafile/posix_disk.h"
 #include "tests/support/temp_directory.h"
+#include "tools/companion/command_line.h"
+#include "tools/companion/input_file.h"
 
 namespace meridux::companion {
 namespace {

@@ -2,11 +2,11 @@
 
 #include <utility>
 
+#include "books/message_text.h"
+#include "menus/config_file.h"
 #include "tools/companion/command_line.h"
 #include "tools/companion/input_file.h"
-#include "books/message_text.h"
 #include "tools/export/journal.h"
-#include "menus/config_file.h"
 
 namespace meridux::exporter {
 
@@ -27,8 +27,7 @@ std::array<std::string, kAccountCount> readAccountNames(
   try {
     return parseConfigFile(std::move(*bytes)).accountNames;
   } catch (const ErrorCondition& e) {
-    throw companion::Failure{companion::kExitBadInput,
-                             companion::cannotRead(path, reasonText(e))};
+    throw companion::Failure{companion::kExitBadInput, companion::cannotRead(path, reasonText(e))};
   }
 }
 

@@ -3,8 +3,8 @@
 #include <charconv>
 #include <utility>
 
-#include "tools/export/amounts.h"
 #include "books/cp437_utf8.h"
+#include "tools/export/amounts.h"
 #include "tools/export/entry_columns.h"
 
 namespace meridux::exporter {

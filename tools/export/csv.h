@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "tools/export/journal.h"
 #include "register/register.h"
+#include "tools/export/journal.h"
 
 namespace meridux::exporter {
 

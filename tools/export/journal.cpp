@@ -38,8 +38,7 @@ CivilDate nearestDate(std::string_view record, int year, const CivilDate& previo
   const auto dash = dateText.find('-');
   if (dash != std::string_view::npos) {
     const double day = std::floor(parseVal(dateText.substr(dash + 1, 2)));
-    d.day = static_cast<int>(
-        std::clamp(day, 1.0, static_cast<double>(daysInMonth(year, d.month))));
+    d.day = static_cast<int>(std::clamp(day, 1.0, static_cast<double>(daysInMonth(year, d.month))));
   }
   return d;
 }

@@ -21,9 +21,8 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
     } else if (const auto year = line.takeValue("--year")) {
       o.year = parseRegisterYear(*year);
       if (!o.year) {
-        line.fail("--year needs a year of four digits from " +
-                  std::to_string(kFirstRegisterYear) + " to " +
-                  std::to_string(kLastRegisterYear) + ", not '" + *year + "'");
+        line.fail("--year needs a year of four digits from " + std::to_string(kFirstRegisterYear) +
+                  " to " + std::to_string(kLastRegisterYear) + ", not '" + *year + "'");
       }
     } else if (const auto config = line.takeValue("--config")) {
       o.configPath = config;

@@ -9,12 +9,12 @@
 #include <iostream>
 #include <string>
 
-#include "tools/export/amounts.h"
 #include "books/decimal.h"
-#include "tools/export/testing/full_register.h"
 #include "register/entry_record.h"
 #include "reports/report_test_fixture.h"
 #include "reports/summary.h"
+#include "tools/export/amounts.h"
+#include "tools/export/testing/full_register.h"
 
 namespace meridux::exporter::testing {
 namespace {

@@ -7,9 +7,9 @@
 #include <sstream>
 
 #include "datafile/data_file.h"
+#include "tests/support/temp_directory.h"
 #include "tools/export/export_program.h"
 #include "tools/import/import_program.h"
-#include "tests/support/temp_directory.h"
 
 namespace meridux::importer {
 namespace {

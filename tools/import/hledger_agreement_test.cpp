@@ -7,9 +7,9 @@
 #include <sstream>
 
 #include "books/decimal.h"
+#include "books/statement/testing/statement_files.h"
 #include "tools/export/export_program.h"
 #include "tools/import/import_program.h"
-#include "books/statement/testing/statement_files.h"
 
 namespace meridux::importer {
 namespace {

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
+#include "books/amount_text.h"
+#include "books/bad_input.h"
 #include "console/number_text.h"
 #include "datafile/data_file.h"
-#include "books/amount_text.h"
 #include "tools/import/entry_builder.h"
 #include "tools/import/matching.h"
 #include "tools/import/register_balance.h"
-#include "books/bad_input.h"
 
 namespace meridux::importer {
 
@@ -61,7 +61,7 @@ char debitAccountFor(const Transaction& t, const ImportSettings& settings) {
     const auto code = accountCodeFor(t.account2, settings.accountNames);
     if (code && *code == 'D') {
       throw BadInput(describe(t) + " is money out, which account D (deposits) cannot take",
-                           t.sourceLine);
+                     t.sourceLine);
     }
     if (code) {
       return *code;
@@ -108,8 +108,7 @@ EntryRecord newEntry(const Transaction& t, const ImportSettings& settings, Count
   EntryRecord record = buildRecord(registerDate(*parseIsoDate(t.date)), item, entryName(t.payee),
                                    account, "*", entryAmountText(t));
   if (!fileCanHold(record)) {
-    throw BadInput(describe(t) + " makes an entry the register file cannot hold",
-                         t.sourceLine);
+    throw BadInput(describe(t) + " makes an entry the register file cannot hold", t.sourceLine);
   }
   return record;
 }
@@ -190,8 +189,8 @@ ImportPlan planImport(const Register& reg,
 
   const int count = reg.count + static_cast<int>(added.size());
   if (count > kMaxEntries) {
-    throw BadInput("the register would hold " + std::to_string(count) +
-                         " entries, more than the " + std::to_string(kMaxEntries) + " it can");
+    throw BadInput("the register would hold " + std::to_string(count) + " entries, more than the " +
+                   std::to_string(kMaxEntries) + " it can");
   }
   plan.result = std::make_unique<Register>(reg);
   for (std::size_t i = 0; i < added.size(); ++i) {

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "books/civil_date.h"
-#include "tools/import/imported_file.h"
 #include "books/statement/statement.h"
 #include "menus/account_names.h"
 #include "register/register.h"
+#include "tools/import/imported_file.h"
 
 // What an import does to a register, worked out before anything is written.
 namespace meridux::importer {

@@ -123,8 +123,7 @@ void printOutcomes(const ImportPlan& plan, const statement::Statement& s, std::o
         break;
       case Outcome::Reported:
         out << "reported: " << transactionText(t) << ": check " << printable(t.checkNumber)
-            << " is in the register with another amount, not added: " << toUtf8(o.record)
-            << "\n";
+            << " is in the register with another amount, not added: " << toUtf8(o.record) << "\n";
         break;
     }
   }
@@ -150,8 +149,7 @@ void save(const Options& o,
       try {
         created = disk.createNewFile(o.registerPath, bytes);
       } catch (const ErrorCondition& e) {
-        throw Failure{kExitBadInput,
-                      companion::cannotWrite(o.registerPath, reasonText(e))};
+        throw Failure{kExitBadInput, companion::cannotWrite(o.registerPath, reasonText(e))};
       }
       if (!created) {
         throw Failure{kExitBadInput,

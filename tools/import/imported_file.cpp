@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
-#include "datafile/data_file.h"
 #include "books/decimal.h"
+#include "datafile/data_file.h"
 
 namespace meridux::importer {
 

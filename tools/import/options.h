@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/companion/command_line.h"
 #include "books/statement/statement.h"
+#include "tools/companion/command_line.h"
 
 namespace meridux::importer {
 

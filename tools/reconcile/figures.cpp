@@ -1,7 +1,7 @@
 #include "tools/reconcile/figures.h"
 
-#include "tools/export/amounts.h"
 #include "register/entry_record.h"
+#include "tools/export/amounts.h"
 
 namespace meridux::reconcile {
 

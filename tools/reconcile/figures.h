@@ -3,8 +3,8 @@
 #include <optional>
 #include <vector>
 
-#include "datafile/clearing_marks.h"
 #include "books/decimal.h"
+#include "datafile/clearing_marks.h"
 #include "register/register.h"
 
 namespace meridux::reconcile {

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "console/keys.h"
+#include "register/entry_record.h"
 #include "tools/export/money_text.h"
 #include "tools/reconcile/figures.h"
-#include "register/entry_record.h"
 
 namespace meridux::reconcile {
 

@@ -3,9 +3,9 @@
 #include <optional>
 #include <vector>
 
+#include "books/decimal.h"
 #include "console/console.h"
 #include "datafile/clearing_marks.h"
-#include "books/decimal.h"
 #include "register/register.h"
 
 namespace meridux::reconcile {

@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "tools/companion/command_line.h"
 #include "books/statement/read_statement.h"
+#include "tools/companion/command_line.h"
 
 namespace meridux::reconcile {
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "tools/companion/command_line.h"
-#include "datafile/clearing_marks.h"
 #include "books/decimal.h"
+#include "datafile/clearing_marks.h"
 #include "register/register.h"
+#include "tools/companion/command_line.h"
 
 namespace meridux::reconcile {
 

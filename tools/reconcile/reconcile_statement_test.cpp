@@ -6,12 +6,12 @@
 #include <regex>
 #include <sstream>
 
+#include "books/statement/testing/statement_files.h"
+#include "tests/support/temp_directory.h"
 #include "tools/export/money_text.h"
 #include "tools/import/import_program.h"
-#include "books/statement/testing/statement_files.h"
 #include "tools/reconcile/reconcile_program.h"
 #include "tools/reconcile/testing/october_register.h"
-#include "tests/support/temp_directory.h"
 
 namespace meridux::reconcile {
 namespace {

@@ -4,10 +4,10 @@
 
 #include "console/testing/console_harness.h"
 #include "datafile/clearing_marks.h"
+#include "tests/support/program_harness.h"
 #include "tools/reconcile/marking_screen.h"
 #include "tools/reconcile/reconcile_program.h"
 #include "tools/reconcile/testing/october_register.h"
-#include "tests/support/program_harness.h"
 
 namespace meridux::reconcile {
 namespace {

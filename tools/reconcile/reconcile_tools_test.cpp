@@ -4,11 +4,11 @@
 
 #include <sstream>
 
+#include "tests/support/temp_directory.h"
 #include "tools/export/export_program.h"
 #include "tools/export/testing/tools.h"
 #include "tools/reconcile/reconcile_program.h"
 #include "tools/reconcile/testing/october_register.h"
-#include "tests/support/temp_directory.h"
 
 namespace meridux::reconcile {
 namespace {

@@ -3,9 +3,9 @@
 #include <optional>
 #include <vector>
 
-#include "datafile/clearing_marks.h"
 #include "books/decimal.h"
 #include "books/statement/statement.h"
+#include "datafile/clearing_marks.h"
 #include "register/register.h"
 
 namespace meridux::reconcile {

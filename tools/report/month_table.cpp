@@ -4,9 +4,9 @@
 
 #include "console/error_code.h"
 #include "console/number_text.h"
+#include "register/entry_record.h"
 #include "tools/export/amounts.h"
 #include "tools/export/money_text.h"
-#include "register/entry_record.h"
 
 namespace meridux::report {
 

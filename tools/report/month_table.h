@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "books/decimal.h"
-#include "tools/export/money_text.h"
 #include "menus/account_names.h"
 #include "register/account_totals.h"
 #include "register/register.h"
+#include "tools/export/money_text.h"
 
 // The register's entries added up by month and account, exactly, beside
 // what the summary screen shows for the same month in single precision.

@@ -2,16 +2,16 @@
 
 #include <memory>
 
-#include "tools/companion/command_line.h"
-#include "tools/companion/input_file.h"
+#include "books/cp437_utf8.h"
 #include "books/message_text.h"
-#include "tools/companion/output_file.h"
 #include "console/error_code.h"
 #include "datafile/data_file.h"
 #include "datafile/posix_disk.h"
-#include "tools/export/config_names.h"
-#include "books/cp437_utf8.h"
 #include "menus/config_file.h"
+#include "tools/companion/command_line.h"
+#include "tools/companion/input_file.h"
+#include "tools/companion/output_file.h"
+#include "tools/export/config_names.h"
 #include "tools/report/options.h"
 #include "tools/report/report_input.h"
 

@@ -10,14 +10,14 @@
 #include <regex>
 #include <sstream>
 
+#include "books/statement/testing/statement_files.h"
 #include "datafile/data_file.h"
+#include "register/entry_record.h"
 #include "tools/export/export_program.h"
 #include "tools/export/money_text.h"
 #include "tools/export/testing/journal_fixture.h"
 #include "tools/export/testing/tools.h"
 #include "tools/import/import_program.h"
-#include "books/statement/testing/statement_files.h"
-#include "register/entry_record.h"
 #include "tools/report/report_input.h"
 #include "tools/report/report_program.h"
 

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "books/decimal.h"
-#include "tools/export/journal.h"
-#include "tools/export/testing/tools.h"
 #include "register/entry_record.h"
 #include "register/register.h"
 #include "tests/support/temp_directory.h"
+#include "tools/export/journal.h"
+#include "tools/export/testing/tools.h"
 
 namespace meridux::exporter::testing {
 
