@@ -388,9 +388,8 @@ bool PosixDisk::replaceFiles(const std::vector<FileWrite>& files,
         raise(ErrorCode::PathFileAccessError);
       }
       p.temporary = std::make_unique<TemporaryFile>(*this, p.directory, name);
-      if (p.replacing && retryInterrupted([&] {
-            return sysFchmod(p.temporary->fd, old.st_mode & 07777);
-          }) != 0) {
+      if (p.replacing &&
+          retryInterrupted([&] { return sysFchmod(p.temporary->fd, old.st_mode & 07777); }) != 0) {
         raiseErrno(errno, true);
       }
       writeTemporary(p.temporary->fd, files[i].bytes);

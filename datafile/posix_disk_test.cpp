@@ -412,8 +412,7 @@ TEST(PosixDiskLinkTest, AFileThatIsALinkIsWrittenThroughIt) {
   EXPECT_EQ(dir.read("kept/REAL.HOM"), "set");
   EXPECT_EQ(std::filesystem::read_symlink(dir.path() / "LINK.HOM"), "kept/REAL.HOM");
   EXPECT_EQ(std::filesystem::read_symlink(dir.path() / "TWICE.HOM"), "LINK.HOM");
-  EXPECT_EQ(dir.names(),
-            (std::vector<std::string>{"LINK.HOM", "OTHER.IMP", "TWICE.HOM", "kept"}));
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"LINK.HOM", "OTHER.IMP", "TWICE.HOM", "kept"}));
   EXPECT_EQ(dir.read("OTHER.IMP"), "side");
 }
 

@@ -139,7 +139,9 @@ class PosixRegisterLock : public RegisterLock {
     return false;
   }
 
-  void makeShared() override { retried([&] { return ::flock(fd_, LOCK_SH | LOCK_NB); }); }
+  void makeShared() override {
+    retried([&] { return ::flock(fd_, LOCK_SH | LOCK_NB); });
+  }
 
   void recordHolder() {
     const std::string text = program_ + " " + std::to_string(::getpid()) + "\n";

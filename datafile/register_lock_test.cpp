@@ -88,8 +88,7 @@ class RegisterLockTest : public ::testing::Test {
       out.refused = true;
       out.holder = busy.holder;
     }
-    out.took =
-        std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - start);
+    out.took = std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - start);
     return out;
   }
 
@@ -99,8 +98,7 @@ class RegisterLockTest : public ::testing::Test {
 
 TEST_F(RegisterLockTest, TheRefusalNamesTheHolderAndTheProgramEndsTheWaitAtOnce) {
   const Holder program(reg(), LockMode::Shared, "meridux");
-  const Refusal r =
-      request({LockMode::Exclusive, "meridux-import", milliseconds(2000), "meridux"});
+  const Refusal r = request({LockMode::Exclusive, "meridux-import", milliseconds(2000), "meridux"});
   EXPECT_TRUE(r.refused);
   EXPECT_EQ(r.holder.program, "meridux");
   EXPECT_EQ(r.holder.pid, program.pid());
@@ -111,8 +109,7 @@ TEST_F(RegisterLockTest, TheRefusalNamesTheHolderAndTheProgramEndsTheWaitAtOnce)
 
 TEST_F(RegisterLockTest, AToolWaitsForAnotherUpToItsBound) {
   const Holder tool(reg(), LockMode::Exclusive, "meridux-import");
-  const Refusal r =
-      request({LockMode::Exclusive, "meridux-import", milliseconds(300), "meridux"});
+  const Refusal r = request({LockMode::Exclusive, "meridux-import", milliseconds(300), "meridux"});
   EXPECT_TRUE(r.refused);
   EXPECT_EQ(r.holder.program, "meridux-import");
   EXPECT_EQ(r.holder.pid, tool.pid());

@@ -30,7 +30,8 @@ class LockE2E : public ProgramE2E {
     if (binary == nullptr) {
       return {-1, ""};
     }
-    std::ofstream(dir_ / "s.qif", std::ios::binary) << "!Type:Bank\nD11/02/1996\nT25.00\nPGift\n^\n";
+    std::ofstream(dir_ / "s.qif", std::ios::binary)
+        << "!Type:Bank\nD11/02/1996\nT25.00\nPGift\n^\n";
     const std::string errPath = (dir_ / "import.err").string();
     std::vector<std::string> argv = {binary, "--date-format", "%m/%d/%Y", "REG.HOM", "s.qif"};
     std::vector<char*> raw;

@@ -214,8 +214,8 @@ int run(const Options& o, std::ostream& out, Disk& disk, const std::string& work
   // Written out only once the files are ready: a failed save shows only its reason.
   const auto writeOutcomes = [&] {
     printOutcomes(plan, s, out);
-    out << "added " << plan.added << ", matched " << plan.matched << ", reported "
-        << plan.reported << (o.dryRun ? " (dry run: nothing written)" : "") << "\n";
+    out << "added " << plan.added << ", matched " << plan.matched << ", reported " << plan.reported
+        << (o.dryRun ? " (dry run: nothing written)" : "") << "\n";
     companion::flushOutput(out);
   };
   if (o.dryRun) {
@@ -241,8 +241,9 @@ int runImport(const std::vector<std::string>& args,
               std::ostream& err,
               Disk& disk,
               const std::string& workingDirectory) {
-  return companion::runCommand(kProgramName, usageText(), parseOptions(args), out, err, [&](
-                                   const Options& o) { return run(o, out, disk, workingDirectory); });
+  return companion::runCommand(
+      kProgramName, usageText(), parseOptions(args), out, err,
+      [&](const Options& o) { return run(o, out, disk, workingDirectory); });
 }
 
 }  // namespace meridux::importer

@@ -153,9 +153,9 @@ TEST(ImportLockTest, ARegisterLoadedInTheProgramIsRefusedAndLeftAsItWas) {
   EXPECT_EQ(readWhole(dir.file("MAINACCT.HOM")), before);
   EXPECT_EQ(dir.names(), (std::vector<std::string>{"MAINACCT.HOM", "a.qif"}));
   // A dry run writes nothing, and is not refused.
-  EXPECT_EQ(runImport({"-n", "--date-format", "%m/%d/%Y", "MAINACCT.HOM", "a.qif"}, out, err,
-                      dir.path()),
-            0);
+  EXPECT_EQ(
+      runImport({"-n", "--date-format", "%m/%d/%Y", "MAINACCT.HOM", "a.qif"}, out, err, dir.path()),
+      0);
 }
 
 // Every system call of the save fails in its turn: each failure leaves the
@@ -273,8 +273,8 @@ TEST(ImportSignalTest, AStopSignalLeavesNoTemporaryFileAndTheFilesWhole) {
     const auto start = std::chrono::steady_clock::now();
     const Spawned s = spawnImport(dir, args, "timing");
     ASSERT_EQ(waitFor(s), 0) << readWhole(s.err);
-    whole = std::chrono::duration_cast<std::chrono::microseconds>(
-        std::chrono::steady_clock::now() - start);
+    whole = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
+                                                                  start);
     takeFile(s.out);
     takeFile(s.err);
   }
@@ -357,8 +357,8 @@ TEST(ImportLinkTest, ARegisterThatIsALinkIsWrittenThroughItAndStaysALink) {
   writeWhole(dir.file("a.qif"), deposits(2, 101));
   std::ostringstream out;
   std::ostringstream err;
-  ASSERT_EQ(
-      runImport({"--date-format", "%m/%d/%Y", "MAINACCT.HOM", "a.qif"}, out, err, dir.path()), 0)
+  ASSERT_EQ(runImport({"--date-format", "%m/%d/%Y", "MAINACCT.HOM", "a.qif"}, out, err, dir.path()),
+            0)
       << err.str();
   EXPECT_TRUE(std::filesystem::is_symlink(dir.file("MAINACCT.HOM")));
   EXPECT_EQ(std::filesystem::read_symlink(dir.file("MAINACCT.HOM")), "kept/BOOKS.HOM");

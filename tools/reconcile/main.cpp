@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "datafile/temporary_files.h"
 #include "console/backend/ncurses_terminal.h"
 #include "console/console.h"
+#include "datafile/temporary_files.h"
 #include "tools/reconcile/marking_screen.h"
 #include "tools/reconcile/reconcile_program.h"
 
