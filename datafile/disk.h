@@ -3,11 +3,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "console/error_code.h"
+#include "datafile/register_lock.h"
 
 namespace meridux {
 
@@ -21,6 +23,24 @@ class SystemError : public ErrorCondition {
 
  private:
   int err_;
+};
+
+// One file of a set that is put in place together (Disk::replaceFiles).
+struct FileWrite {
+  std::string path;
+  std::string_view bytes;
+  // A file that must not exist yet: nothing of the set is written if it does.
+  bool createOnly = false;
+};
+
+// The failure of a set of files: the condition, and which file it met.
+class FileSetError : public ErrorCondition {
+ public:
+  FileSetError(ErrorCode code, std::size_t file) : ErrorCondition(code), file_(file) {}
+  std::size_t file() const { return file_; }
+
+ private:
+  std::size_t file_;
 };
 
 struct DirectoryEntry {
@@ -53,6 +73,20 @@ class Disk {
   // exists already. Never replaces a file. A disk that cannot tell raises
   // Permission denied.
   virtual bool createNewFile(const std::string& path, std::string_view bytes);
+  // Puts every file of the set in place, or none: each new file is written
+  // and flushed first, `ready` then runs, and only then are they put in
+  // place, in their order; a failure on the way, or `ready` throwing, leaves
+  // every old file as it was. A failure raises FileSetError naming the
+  // file. False, with nothing changed, when a createOnly file exists.
+  virtual bool replaceFiles(const std::vector<FileWrite>& files,
+                            const std::function<void()>& ready);
+  // The lock of the register at path (register_lock.h). A disk without locks
+  // gives a lock that holds nothing.
+  virtual std::unique_ptr<RegisterLock> lockRegister(const std::string& path,
+                                                     const LockRequest& request);
+  // The name of the lock lockRegister would give; empty for a disk without
+  // locks.
+  virtual std::string registerLockName(const std::string& path);
   // The full path of the current directory.
   virtual std::string currentDirectory() = 0;
   // Entries of the current directory matching a wildcard pattern, in the
@@ -71,6 +105,44 @@ inline void Disk::replaceFileWhile(const std::string& path,
 
 inline bool Disk::createNewFile(const std::string&, std::string_view) {
   raise(ErrorCode::PermissionDenied);
+}
+
+// One file after another: a disk for tests, where nothing fails part-way.
+inline bool Disk::replaceFiles(const std::vector<FileWrite>& files,
+                               const std::function<void()>& ready) {
+  if (ready) {
+    ready();
+  }
+  for (const FileWrite& f : files) {
+    if (f.createOnly) {
+      if (!createNewFile(f.path, f.bytes)) {
+        return false;
+      }
+    } else {
+      replaceFile(f.path, f.bytes);
+    }
+  }
+  return true;
+}
+
+namespace detail {
+class NoLock : public RegisterLock {
+ public:
+  const std::string& name() const override { return name_; }
+  bool tryExclusive() override { return true; }
+  void makeShared() override {}
+
+ private:
+  std::string name_;
+};
+}  // namespace detail
+
+inline std::unique_ptr<RegisterLock> Disk::lockRegister(const std::string&, const LockRequest&) {
+  return std::make_unique<detail::NoLock>();
+}
+
+inline std::string Disk::registerLockName(const std::string&) {
+  return {};
 }
 
 }  // namespace meridux

@@ -16,7 +16,10 @@
 #include <cstdio>
 #include <future>
 #include <memory>
+#include <tuple>
 #include <utility>
+
+#include "datafile/temporary_files.h"
 
 namespace meridux {
 
@@ -136,6 +139,30 @@ int PosixDisk::sysRenameNoReplace(const char* from, const char* to) {
   return 0;
 }
 
+int PosixDisk::sysExchange(const char* a, const char* b) {
+  return ::renameat2(AT_FDCWD, a, AT_FDCWD, b, RENAME_EXCHANGE);
+}
+
+std::string PosixDisk::target(const std::string& path) const {
+  std::string at = resolve(path);
+  // As many links as the system itself follows; a longer chain fails as the
+  // system's own would when the file is opened.
+  for (int links = 0; links < 40; ++links) {
+    struct stat st {};
+    if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+      return at;
+    }
+    char buffer[PATH_MAX];
+    const ssize_t n = ::readlink(at.c_str(), buffer, sizeof buffer - 1);
+    if (n < 0) {
+      return at;
+    }
+    const std::string link(buffer, static_cast<std::size_t>(n));
+    at = link.front() == '/' ? link : splitPath(at).first + "/" + link;
+  }
+  return at;
+}
+
 std::string PosixDisk::resolve(const std::string& path) const {
   if (!path.empty() && path[0] == '/') {
     return path;
@@ -199,12 +226,15 @@ int PosixDisk::openTemporary(const std::string& directory,
   const std::string stem = directory + "/." + name + ".new" + std::to_string(::getpid());
   for (int attempt = 0; attempt < 100; ++attempt) {
     created = attempt == 0 ? stem : stem + "." + std::to_string(attempt);
+    // Noted before it exists, so that a signal in between cannot leave it.
+    noteTemporary(created.c_str());
     const int fd = retryInterrupted([&] {
       return sysOpen(created.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode);
     });
     if (fd >= 0) {
       return fd;
     }
+    forgetTemporary(created.c_str());
     if (errno != EEXIST) {
       raiseErrno(errno, true);
     }
@@ -260,6 +290,7 @@ struct PosixDisk::TemporaryFile {
     if (!named) {
       ::unlink(path.c_str());
     }
+    forgetTemporary(path.c_str());
   }
 };
 
@@ -276,7 +307,7 @@ void PosixDisk::writeTemporary(int& fd, std::string_view bytes) {
 }
 
 void PosixDisk::replaceFile(const std::string& path, std::string_view bytes) {
-  const std::string target = resolve(path);
+  const std::string target = this->target(path);
   const auto [directory, name] = splitPath(target);
 
   struct stat old {};
@@ -329,6 +360,108 @@ bool PosixDisk::createNewFile(const std::string& path, std::string_view bytes) {
   temporary.named = true;
   flushDirectory(directory);
   return true;
+}
+
+bool PosixDisk::replaceFiles(const std::vector<FileWrite>& files,
+                             const std::function<void()>& ready) {
+  struct Pending {
+    std::string target;
+    std::string directory;
+    std::unique_ptr<TemporaryFile> temporary;
+    bool replacing = false;
+    bool placed = false;
+  };
+  std::vector<Pending> pending;
+  pending.reserve(files.size());
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    try {
+      Pending p;
+      p.target = target(files[i].path);
+      std::string name;
+      std::tie(p.directory, name) = splitPath(p.target);
+      struct stat old {};
+      p.replacing = ::stat(p.target.c_str(), &old) == 0;
+      if (p.replacing && files[i].createOnly) {
+        return false;
+      }
+      if (p.replacing && (!S_ISREG(old.st_mode) || (old.st_mode & 0222) == 0)) {
+        raise(ErrorCode::PathFileAccessError);
+      }
+      p.temporary = std::make_unique<TemporaryFile>(*this, p.directory, name);
+      if (p.replacing &&
+          retryInterrupted([&] { return sysFchmod(p.temporary->fd, old.st_mode & 07777); }) != 0) {
+        raiseErrno(errno, true);
+      }
+      writeTemporary(p.temporary->fd, files[i].bytes);
+      pending.push_back(std::move(p));
+    } catch (const ErrorCondition& e) {
+      throw FileSetError(e.code(), i);
+    }
+  }
+  if (ready) {
+    ready();
+  }
+  // A stop signal now would end the process between two files; it waits
+  // until all are in place, or all are back.
+  const AsyncSignalsBlocked stopsHeld;
+  std::size_t at = 0;
+  try {
+    for (; at < pending.size(); ++at) {
+      Pending& p = pending[at];
+      const char* from = p.temporary->path.c_str();
+      int result = 0;
+      if (p.replacing) {
+        result = retryInterrupted([&] { return sysExchange(from, p.target.c_str()); });
+        if (result != 0 && (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
+          result = retryInterrupted([&] { return sysRename(from, p.target.c_str()); });
+          p.temporary->named = result == 0;
+        }
+      } else {
+        result = retryInterrupted([&] { return sysRenameNoReplace(from, p.target.c_str()); });
+        p.temporary->named = result == 0;
+      }
+      if (result != 0) {
+        raiseErrno(errno, true);
+      }
+      p.placed = true;
+    }
+    for (at = 0; at < pending.size(); ++at) {
+      bool flushed = false;
+      for (std::size_t before = 0; before < at; ++before) {
+        flushed = flushed || pending[before].directory == pending[at].directory;
+      }
+      if (!flushed) {
+        flushDirectory(pending[at].directory);
+      }
+    }
+  } catch (const ErrorCondition& e) {
+    for (std::size_t i = pending.size(); i-- > 0;) {
+      Pending& p = pending[i];
+      if (!p.placed) {
+        continue;
+      }
+      const char* hidden = p.temporary->path.c_str();
+      if (!p.replacing) {
+        // A new file goes back to its hidden name, which is then removed.
+        if (retryInterrupted([&] { return sysRename(p.target.c_str(), hidden); }) == 0) {
+          p.temporary->named = false;
+        }
+      } else if (!p.temporary->named) {
+        retryInterrupted([&] { return sysExchange(hidden, p.target.c_str()); });
+      }
+    }
+    throw FileSetError(e.code(), std::min(at, files.size() - 1));
+  }
+  return true;
+}
+
+std::unique_ptr<RegisterLock> PosixDisk::lockRegister(const std::string& path,
+                                                      const LockRequest& request) {
+  return takeRegisterLock(resolve(path), request);
+}
+
+std::string PosixDisk::registerLockName(const std::string& path) {
+  return registerLockPath(resolve(path));
 }
 
 std::string PosixDisk::currentDirectory() {

@@ -19,6 +19,10 @@ class PosixDisk : public Disk {
   // Reads at most maxBytes + 1 bytes, so that neither a huge file nor one
   // that keeps growing can take the memory or the time.
   std::string readFile(const std::string& path, std::size_t maxBytes) override;
+  // A target that is a symbolic link is written through the link: the new
+  // file goes beside the file the link leads to, which it replaces, and the
+  // link stays.
+  //
   // Writes a new file beside the target under a hidden name, flushes it,
   // renames it over the target and flushes the directory. On any failure the
   // target is untouched and the new file is removed. A new file is readable
@@ -36,6 +40,19 @@ class PosixDisk : public Disk {
   // gives it its name only where none exists (an atomic rename that does not
   // replace, or a hard link). The file is readable by its owner alone.
   bool createNewFile(const std::string& path, std::string_view bytes) override;
+  // Each new file is written beside its target under a hidden name; then,
+  // with the stop signals held off, each is exchanged with its old file
+  // (renamed in, for a file that is new), and the directories flushed. On a
+  // failure the exchanges are made again in reverse, which puts every old
+  // file back; the hidden names, which hold the old files once all is done,
+  // are removed. A file system that cannot exchange two names has each file
+  // renamed over its old one, which cannot be undone.
+  bool replaceFiles(const std::vector<FileWrite>& files,
+                    const std::function<void()>& ready) override;
+  // The lock file (register_lock.h) of the file the path leads to.
+  std::unique_ptr<RegisterLock> lockRegister(const std::string& path,
+                                             const LockRequest& request) override;
+  std::string registerLockName(const std::string& path) override;
   std::string currentDirectory() override;
   std::vector<DirectoryEntry> findEntries(std::string_view pattern) override;
   std::uint64_t freeBytes() override;
@@ -56,6 +73,8 @@ class PosixDisk : public Disk {
   virtual int sysRename(const char* from, const char* to);
   // Fails with EEXIST where the target exists.
   virtual int sysRenameNoReplace(const char* from, const char* to);
+  // Swaps the two names; EINVAL where the file system cannot.
+  virtual int sysExchange(const char* a, const char* b);
 
  private:
   struct TemporaryFile;
@@ -64,6 +83,8 @@ class PosixDisk : public Disk {
   void writeTemporary(int& fd, std::string_view bytes);
   void writeAll(int fd, std::string_view bytes);
   void flushDirectory(const std::string& directory);
+  // The resolved path, through every symbolic link to the file it names.
+  std::string target(const std::string& path) const;
 
   std::string base_;
 };

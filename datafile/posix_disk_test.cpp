@@ -393,3 +393,28 @@ TEST(ReplaceWhileTest, TheDisksFailureComesOnceTheProgressIsWhole) {
 
 }  // namespace
 }  // namespace meridux
+
+namespace meridux {
+namespace {
+
+// The program's save and the tools' sets alike: a register that is a link
+// is written where the link leads, and the link stays.
+TEST(PosixDiskLinkTest, AFileThatIsALinkIsWrittenThroughIt) {
+  testing::TempDirectory dir;
+  PosixDisk disk{dir.path().string()};
+  std::filesystem::create_directory(dir.path() / "kept");
+  dir.write("kept/REAL.HOM", "old");
+  std::filesystem::create_symlink("kept/REAL.HOM", dir.path() / "LINK.HOM");
+  std::filesystem::create_symlink("LINK.HOM", dir.path() / "TWICE.HOM");
+  disk.replaceFile("LINK.HOM", "saved");
+  EXPECT_EQ(dir.read("kept/REAL.HOM"), "saved");
+  ASSERT_TRUE(disk.replaceFiles({{"TWICE.HOM", "set"}, {"OTHER.IMP", "side"}}, {}));
+  EXPECT_EQ(dir.read("kept/REAL.HOM"), "set");
+  EXPECT_EQ(std::filesystem::read_symlink(dir.path() / "LINK.HOM"), "kept/REAL.HOM");
+  EXPECT_EQ(std::filesystem::read_symlink(dir.path() / "TWICE.HOM"), "LINK.HOM");
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"LINK.HOM", "OTHER.IMP", "TWICE.HOM", "kept"}));
+  EXPECT_EQ(dir.read("OTHER.IMP"), "side");
+}
+
+}  // namespace
+}  // namespace meridux

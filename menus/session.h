@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "console/console.h"
@@ -29,6 +30,9 @@ struct Session {
   Register reg;
   ListingState listing;
   HardcopyMode hardcopy = HardcopyMode::Off;
+  // The lock of the loaded register, held shared so that no companion tool
+  // writes the register under the program's feet; none before a load.
+  std::unique_ptr<RegisterLock> registerLock;
 
   // Prepared at start-up.
   std::string horizontalRule;

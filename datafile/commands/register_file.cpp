@@ -1,5 +1,7 @@
 #include "datafile/commands/register_file.h"
 
+#include <chrono>
+#include <memory>
 #include <utility>
 
 #include "console/error_code.h"
@@ -65,6 +67,47 @@ void refuseTextsNoLineHolds(Session& s) {
   raise(ErrorCode::IllegalFunctionCall);
 }
 
+// How long the program waits for a companion tool that is writing the
+// register: the tool holds the lock only while it writes.
+constexpr std::chrono::milliseconds kLockWait{3000};
+
+// The program never refuses a load or a save for a lock: the companion tools
+// are the ones that refuse. A lock it cannot get after the wait, or at all,
+// is gone without.
+std::unique_ptr<RegisterLock> programLock(Session& s, const std::string& path, LockMode mode) {
+  try {
+    return s.disk.lockRegister(path, {mode, "meridux", kLockWait, {}});
+  } catch (const RegisterBusy&) {
+  } catch (const ErrorCondition&) {
+  }
+  return nullptr;
+}
+
+// The register's lock made exclusive for the save, and shared again after;
+// a register that is not the loaded one is locked for the save alone.
+class SaveLock {
+ public:
+  SaveLock(Session& s, const std::string& path) : s_(s) {
+    if (s.registerLock && s.registerLock->name() == s.disk.registerLockName(path)) {
+      upgraded_ = s.registerLock->tryExclusive();
+    } else {
+      own_ = programLock(s, path, LockMode::Exclusive);
+    }
+  }
+  SaveLock(const SaveLock&) = delete;
+  SaveLock& operator=(const SaveLock&) = delete;
+  ~SaveLock() {
+    if (upgraded_ && s_.registerLock) {
+      s_.registerLock->makeShared();
+    }
+  }
+
+ private:
+  Session& s_;
+  std::unique_ptr<RegisterLock> own_;
+  bool upgraded_ = false;
+};
+
 }  // namespace
 
 std::optional<std::string> chooseDataFile(Session& s, bool allowAbandon) {
@@ -101,11 +144,16 @@ void loadDataFile(Session& s) {
 
   // Read into a copy, so that a file that fails part-way changes nothing.
   // Slots above the new count keep what they held, as a load leaves them.
+  // Locked before it is read, so that no tool's write comes in between; a
+  // load that fails keeps the lock of the register still loaded.
+  const std::string path = diskPathFor(name);
+  std::unique_ptr<RegisterLock> lock = programLock(s, path, LockMode::Shared);
   Register staged = s.reg;
   DataFileHeader header =
-      readDataFile(s.disk.readFile(diskPathFor(name), kDataFileMaxBytes), staged,
+      readDataFile(s.disk.readFile(path, kDataFileMaxBytes), staged,
                    [&con](int i) { showProgress(con, "  Reading entry #", i); });
   s.reg = std::move(staged);
+  s.registerLock = std::move(lock);
   s.state.fileDate = std::move(header.fileDate);
   s.state.balance = header.balance;
   s.state.status = StatusText::FileLoaded;
@@ -137,6 +185,7 @@ void saveDataFile(Session& s) {
   const std::string path = diskPathFor(*name);
   refuseTextsNoLineHolds(s);
   const std::string bytes = dataFileBytes(s.state.systemDate, s.state.balance, reg);
+  const SaveLock saving(s, path);
   s.disk.replaceFileWhile(path, bytes, [&con, &reg] {
     for (int i = 1; i <= reg.count; ++i) {
       showProgress(con, "  Recording entry #", i);

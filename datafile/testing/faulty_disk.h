@@ -42,6 +42,13 @@ class FaultyDisk : public PosixDisk {
     const int result = PosixDisk::sysClose(fd);
     return fails(Call::Close) ? -1 : result;
   }
+  // An exchange and a rename that must not replace are renames too.
+  int sysExchange(const char* a, const char* b) override {
+    return fails(Call::Rename) ? -1 : PosixDisk::sysExchange(a, b);
+  }
+  int sysRenameNoReplace(const char* from, const char* to) override {
+    return fails(Call::Rename) ? -1 : PosixDisk::sysRenameNoReplace(from, to);
+  }
   int sysRename(const char* from, const char* to) override {
     if (fails(Call::Rename)) {
       return -1;

@@ -76,10 +76,10 @@ if [ "$formatter" = "man -l" ]; then
       fail "man -l failed on the $tool page"
     [ ! -s "$warnings" ] || fail "man warns on the $tool page: $(cat "$warnings")"
   done
-  # The warning a user of the import must not miss.
+  # What a user of the import must not miss: a register loaded in meridux is refused.
   MANWIDTH=80 man --warnings=all -l "$prefix/share/man/man1/meridux-import.1" 2>/dev/null |
-    tr -s ' \n' ' ' | grep -q "must not be open in meridux at the same time" ||
-    fail "the import page does not say that the register must not be open in meridux"
+    tr -s ' \n' ' ' | grep -q "A register loaded in meridux is not imported into" ||
+    fail "the import page does not say that a register loaded in meridux is refused"
 fi
 # mandoc's checker is stricter than groff; where it is installed, it has its say too.
 if [ "$formatter" != mandoc ] && command -v mandoc >/dev/null 2>&1; then

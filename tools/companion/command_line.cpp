@@ -102,13 +102,18 @@ std::string versionText(std::string_view commandName) {
   return std::string(commandName) + " " + MERIDUX_VERSION + "\n";
 }
 
-int runCommand(std::string_view commandName,
-               std::string_view usage,
-               const CommonOptions& options,
-               std::ostream& out,
-               std::ostream& err,
-               const std::function<int()>& work) {
-  const std::string prefix = std::string(commandName) + ": ";
+namespace {
+
+// The answer to the command line, and whether it ended in a Failure that was
+// reported already.
+int answer(const std::string& prefix,
+           std::string_view commandName,
+           std::string_view usage,
+           const CommonOptions& options,
+           std::ostream& out,
+           std::ostream& err,
+           const std::function<int()>& work,
+           bool& reported) {
   const std::string hint = "Try '" + std::string(commandName) + " --help' for more information.\n";
   if (!options.usageError.empty()) {
     err << prefix << options.usageError << "\n" << hint;
@@ -125,15 +130,37 @@ int runCommand(std::string_view commandName,
   try {
     return work();
   } catch (const Failure& f) {
+    reported = true;
     err << prefix << f.message << "\n";
     if (f.status == kExitUsage) {
       err << hint;
     }
     return f.status;
   } catch (const std::bad_alloc&) {
+    reported = true;
     err << prefix << errorName(ErrorCode::OutOfMemory) << "\n";
     return kExitBadInput;
   }
+}
+
+}  // namespace
+
+int runCommand(std::string_view commandName,
+               std::string_view usage,
+               const CommonOptions& options,
+               std::ostream& out,
+               std::ostream& err,
+               const std::function<int()>& work) {
+  const std::string prefix = std::string(commandName) + ": ";
+  bool reported = false;
+  const int status = answer(prefix, commandName, usage, options, out, err, work, reported);
+  // What was written but never reached standard output is no success.
+  out.flush();
+  if (!out && !reported) {
+    err << prefix << "cannot write to standard output\n";
+    return kExitBadInput;
+  }
+  return status;
 }
 
 }  // namespace meridux::companion

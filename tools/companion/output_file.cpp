@@ -55,6 +55,10 @@ void writeOutput(const std::optional<std::string>& outputPath,
     return;
   }
   out << text;
+  flushOutput(out);
+}
+
+void flushOutput(std::ostream& out) {
   out.flush();
   if (!out) {
     throw Failure{kExitBadInput, "cannot write to standard output"};

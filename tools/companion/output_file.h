@@ -40,6 +40,10 @@ std::string cannotWrite(std::string_view path, std::string_view reason);
 // Puts the bytes in place of the file; fails with "cannot write PATH: reason".
 void replaceOrFail(Disk& disk, const std::string& path, std::string_view bytes);
 
+// Standard output flushed; a write that failed on the way, or the flush,
+// fails with "cannot write to standard output".
+void flushOutput(std::ostream& out);
+
 // The text on standard output, or in place of the output file.
 void writeOutput(const std::optional<std::string>& outputPath,
                  std::string_view text,

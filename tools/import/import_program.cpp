@@ -1,8 +1,8 @@
 #include "tools/import/import_program.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <stdexcept>
 
 #include "books/bad_input.h"
@@ -14,6 +14,7 @@
 #include "datafile/posix_disk.h"
 #include "menus/config_file.h"
 #include "tools/companion/command_line.h"
+#include "tools/companion/held_register.h"
 #include "tools/companion/input_file.h"
 #include "tools/companion/output_file.h"
 #include "tools/export/config_names.h"
@@ -129,48 +130,62 @@ void printOutcomes(const ImportPlan& plan, const statement::Statement& s, std::o
   }
 }
 
-// The register first, then the side file: a side file that recorded
-// transactions the register lacks would keep them out for good, while a
-// register whose side file is behind only lets the next import match them
-// again by date and amount.
+// The new register, its backup (the old register) and the side file are all
+// written before any is put in place, and then the backup, the register and
+// the side file in that order: a failure on the way leaves all three as they
+// were. Should the process end between two of them all the same, a side file
+// that recorded transactions the register lacks would keep them out for
+// good, while a register whose side file is behind only lets the next import
+// match them again by date and amount. The outcome lines are written once
+// every file is ready, so that output that cannot be written writes nothing.
 void save(const Options& o,
           const OldRegister& old,
           const SideFile& side,
           const ImportPlan& plan,
-          Disk& disk) {
+          Disk& disk,
+          const std::function<void()>& ready) {
+  std::vector<FileWrite> files;
+  std::string registerBytes;
   if (plan.added > 0) {
     const std::string fileDate = old.exists ? old.fileDate : fileDateText(*plan.latestAdded);
-    const std::string bytes = dataFileBytes(fileDate, plan.balance, *plan.result);
+    registerBytes = dataFileBytes(fileDate, plan.balance, *plan.result);
     if (old.exists) {
-      companion::replaceOrFail(disk, backupFilePath(o.registerPath), old.bytes);
-      companion::replaceOrFail(disk, o.registerPath, bytes);
-    } else {
-      bool created = false;
-      try {
-        created = disk.createNewFile(o.registerPath, bytes);
-      } catch (const ErrorCondition& e) {
-        throw Failure{kExitBadInput, companion::cannotWrite(o.registerPath, reasonText(e))};
-      }
-      if (!created) {
-        throw Failure{kExitBadInput,
-                      printable(o.registerPath) + " appeared meanwhile; nothing written"};
-      }
+      files.push_back({backupFilePath(o.registerPath), old.bytes});
     }
+    files.push_back({o.registerPath, registerBytes, !old.exists});
   }
+  std::string sideBytes;
   if (!plan.newlyImported.empty()) {
     const std::string heading = side.bytes.empty() ? importedFileHeading() : std::string();
-    std::string bytes = side.bytes;
-    if (!bytes.empty() && bytes.back() != '\n') {
-      bytes += '\n';
+    sideBytes = side.bytes;
+    if (!sideBytes.empty() && sideBytes.back() != '\n') {
+      sideBytes += '\n';
     }
-    companion::replaceOrFail(disk, importedFilePath(o.registerPath),
-                             heading + bytes + importedLines(plan.newlyImported));
+    sideBytes = heading + sideBytes + importedLines(plan.newlyImported);
+    files.push_back({importedFilePath(o.registerPath), sideBytes});
+  }
+  bool placed = false;
+  try {
+    placed = disk.replaceFiles(files, ready);
+  } catch (const FileSetError& e) {
+    throw Failure{kExitBadInput, companion::cannotWrite(files[e.file()].path, reasonText(e))};
+  } catch (const ErrorCondition& e) {
+    throw Failure{kExitBadInput, companion::cannotWrite(o.registerPath, reasonText(e))};
+  }
+  if (!placed) {
+    throw Failure{kExitBadInput,
+                  printable(o.registerPath) + " appeared meanwhile; nothing written"};
   }
 }
 
-int run(const Options& o, std::ostream& out, const std::string& workingDirectory) {
+int run(const Options& o, std::ostream& out, Disk& disk, const std::string& workingDirectory) {
   checkRegisterName(o.registerPath);
-  PosixDisk disk(workingDirectory);
+  // Held from before the register is read until its files are in place: no
+  // other import, and no save of the program, comes between.
+  std::unique_ptr<RegisterLock> lock;
+  if (!o.dryRun) {
+    lock = companion::holdRegister(disk, o.registerPath, kProgramName);
+  }
   ImportSettings settings;
   settings.accountNames = exporter::readAccountNames(disk, o.configPath);
   settings.debitAccount = debitAccount(o, settings.accountNames);
@@ -196,15 +211,18 @@ int run(const Options& o, std::ostream& out, const std::string& workingDirectory
   } catch (const std::runtime_error& e) {
     throw Failure{kExitBadInput, statementName + ": " + e.what()};
   }
-  // Written out only once the files are: a failed save shows only its reason.
-  std::ostringstream lines;
-  printOutcomes(plan, s, lines);
-  if (!o.dryRun) {
-    save(o, old, side, plan, disk);
+  // Written out only once the files are ready: a failed save shows only its reason.
+  const auto writeOutcomes = [&] {
+    printOutcomes(plan, s, out);
+    out << "added " << plan.added << ", matched " << plan.matched << ", reported " << plan.reported
+        << (o.dryRun ? " (dry run: nothing written)" : "") << "\n";
+    companion::flushOutput(out);
+  };
+  if (o.dryRun) {
+    writeOutcomes();
+  } else {
+    save(o, old, side, plan, disk, writeOutcomes);
   }
-  out << lines.str() << "added " << plan.added << ", matched " << plan.matched << ", reported "
-      << plan.reported << (o.dryRun ? " (dry run: nothing written)" : "") << "\n";
-  out.flush();
   return kExitDone;
 }
 
@@ -214,8 +232,18 @@ int runImport(const std::vector<std::string>& args,
               std::ostream& out,
               std::ostream& err,
               const std::string& workingDirectory) {
-  return companion::runCommand(kProgramName, usageText(), parseOptions(args), out, err,
-                               [&](const Options& o) { return run(o, out, workingDirectory); });
+  PosixDisk disk(workingDirectory);
+  return runImport(args, out, err, disk, workingDirectory);
+}
+
+int runImport(const std::vector<std::string>& args,
+              std::ostream& out,
+              std::ostream& err,
+              Disk& disk,
+              const std::string& workingDirectory) {
+  return companion::runCommand(
+      kProgramName, usageText(), parseOptions(args), out, err,
+      [&](const Options& o) { return run(o, out, disk, workingDirectory); });
 }
 
 }  // namespace meridux::importer

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "datafile/disk.h"
 #include "tools/companion/command_line.h"
 
 namespace meridux::importer {
@@ -19,5 +20,13 @@ int runImport(const std::vector<std::string>& args,
               std::ostream& out,
               std::ostream& err,
               const std::string& workingDirectory = ".");
+
+// The same on a disk of the caller's, relative names taken from the
+// directory it was given (and the statement's from workingDirectory).
+int runImport(const std::vector<std::string>& args,
+              std::ostream& out,
+              std::ostream& err,
+              Disk& disk,
+              const std::string& workingDirectory);
 
 }  // namespace meridux::importer

@@ -7,6 +7,7 @@
 
 #include "console/backend/ncurses_terminal.h"
 #include "console/console.h"
+#include "datafile/temporary_files.h"
 #include "tools/reconcile/marking_screen.h"
 #include "tools/reconcile/reconcile_program.h"
 
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
   // Past the file-size limit (ulimit -f) a write fails with EFBIG and the
   // command fails with a message, an older output whole, instead of dying.
   signal(SIGXFSZ, SIG_IGN);
+  meridux::removeTemporariesOnSignal();
   std::ios::sync_with_stdio(false);
   const std::vector<std::string> args(argv + 1, argv + argc);
   meridux::reconcile::Environment env;

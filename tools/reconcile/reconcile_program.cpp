@@ -10,6 +10,7 @@
 #include "datafile/posix_disk.h"
 #include "register/entry_record.h"
 #include "tools/companion/command_line.h"
+#include "tools/companion/held_register.h"
 #include "tools/companion/input_file.h"
 #include "tools/companion/output_file.h"
 #include "tools/export/money_text.h"
@@ -232,6 +233,10 @@ void writeStatementMarks(const StatementMarks& m, const Register& reg, std::ostr
 
 int reconcile(const Options& o, std::ostream& out, std::ostream& err, const Environment& env) {
   PosixDisk disk(env.workingDirectory);
+  // The program never writes the marks, so a register loaded there is no
+  // hindrance; another reconciliation is waited for, from before the marks
+  // are read until they are written.
+  const auto lock = companion::holdRegister(disk, marksPathFor(o.registerPath), kProgramName);
   Loaded l = load(o, disk);
   std::vector<Mark>& marks = l.marks.entries;
   std::optional<Decimal> statement;
@@ -276,6 +281,8 @@ int reconcile(const Options& o, std::ostream& out, std::ostream& err, const Envi
   if (o.prune) {
     l.marks.orphaned.clear();
   }
+  // Figures that cannot be shown change no mark.
+  companion::flushOutput(out);
   saveMarks(l, disk);
   return status;
 }
