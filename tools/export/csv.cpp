@@ -1,5 +1,6 @@
 #include "tools/export/csv.h"
 
+#include <algorithm>
 #include <charconv>
 #include <utility>
 
@@ -91,13 +92,16 @@ std::string csvTextField(std::string_view utf8) {
 }
 
 ExportOutput writeCsv(const Register& reg, std::optional<int> year) {
+  return writeCsv(reg, std::vector<std::optional<int>>(static_cast<std::size_t>(reg.count), year));
+}
+
+ExportOutput writeCsv(const Register& reg, const std::vector<std::optional<int>>& years) {
   ExportOutput out;
   std::string& t = out.text;
   t += kCsvHeader;
   t += "\r\n";
-  const std::vector<std::string> dates =
-      year ? journalDates(reg, *year)
-           : std::vector<std::string>(static_cast<std::size_t>(reg.count));
+  const std::vector<std::string> dates = journalDates(reg, years);
+  const bool anyYearMissing = std::find(years.begin(), years.end(), std::nullopt) != years.end();
   int overflows = 0;
   for (int i = 1; i <= reg.count; ++i) {
     const EntryRecord& record = reg.record(i);
@@ -127,7 +131,7 @@ ExportOutput writeCsv(const Register& reg, std::optional<int> year) {
     t += dates[static_cast<std::size_t>(i - 1)];
     t += "\r\n";
   }
-  if (!year && reg.count > 0) {
+  if (anyYearMissing) {
     out.warnings.push_back("no year known (give one with --year): iso_date left empty");
   }
   if (overflows > 0) {

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "books/civil_date.h"
+#include "books/entry_years.h"
 #include "books/message_text.h"
 #include "datafile/clearing_marks.h"
 #include "datafile/data_file.h"
@@ -58,9 +59,25 @@ std::vector<bool> clearedEntries(const std::string& dataFile, const Register& re
   }
 }
 
+// The years of the entries, by the import records beside the register when
+// there are any; a guess is said on standard error.
+RegisterYears yearsOf(const Options& o, const LoadedFile& file, Disk& disk, ExportOutput& out) {
+  const RegisterYears years = registerYears(*file.reg, file.header.fileDate, o.year,
+                                            companion::readImportRecords(disk, o.dataFile));
+  if (const std::string warning = years.warning(file.header.fileDate); !warning.empty()) {
+    out.warnings.insert(out.warnings.begin(), warning);
+  }
+  return years;
+}
+
 ExportOutput exportText(const Options& o, const LoadedFile& file, Disk& disk) {
   if (o.format == Format::Csv) {
-    return writeCsv(*file.reg, registerYear(o.year, file.header.fileDate));
+    ExportOutput out;
+    const RegisterYears years = yearsOf(o, file, disk, out);
+    ExportOutput csv = writeCsv(*file.reg, years.years);
+    out.text = std::move(csv.text);
+    out.warnings.insert(out.warnings.end(), csv.warnings.begin(), csv.warnings.end());
+    return out;
   }
   JournalSource source;
   source.fileName = asciiOnly(baseName(o.dataFile));
@@ -72,8 +89,15 @@ ExportOutput exportText(const Options& o, const LoadedFile& file, Disk& disk) {
                                         "\" does not end in a year; give one with --year"};
   }
   source.year = *year;
+  ExportOutput out;
+  const RegisterYears years = yearsOf(o, file, disk, out);
+  for (const std::optional<int>& y : years.years) {
+    source.years.push_back(y.value_or(*year));
+  }
   source.cleared = clearedEntries(o.dataFile, *file.reg, disk);
-  return writeJournal(*file.reg, source);
+  ExportOutput journal = writeJournal(*file.reg, source);
+  journal.warnings.insert(journal.warnings.begin(), out.warnings.begin(), out.warnings.end());
+  return journal;
 }
 
 // Refused before anything is read, by any path to the file.

@@ -17,7 +17,10 @@ struct JournalSource {
   std::string fileName;                                   // shown in the heading; UTF-8
   std::string fileDate;                                   // line 1 of the data file, code page 437
   std::array<std::string, kAccountCount> accountNames{};  // A to N, code page 437
-  int year = 0;                                           // for every entry
+  int year = 0;                                           // for every entry, unless years
+  // The year of each entry (entry 1 at 0), as registerYears gives them;
+  // when empty, every entry is of `year`.
+  std::vector<int> years;
   // Entries the bank has cleared (by their place in the register, from 1 at
   // 0): their transactions are marked cleared. Empty when nothing is marked.
   std::vector<bool> cleared;
@@ -43,6 +46,10 @@ std::optional<Decimal> checkingAmount(const EntryRecord& record);
 // date of its transaction, or for an entry the journal keeps as a comment
 // its own date when that is a real one and otherwise nothing.
 std::vector<std::string> journalDates(const Register& reg, int year);
+// The same with a year for each entry (entry 1 at 0); an entry without one
+// gets no date.
+std::vector<std::string> journalDates(const Register& reg,
+                                      const std::vector<std::optional<int>>& years);
 
 // The names of the fourteen accounts as journal account names (UTF-8): one
 // blank for every run of blanks, "-" for ":" (which would start a
