@@ -96,14 +96,27 @@ ExportOutput writeCsv(const Register& reg, std::optional<int> year) {
 }
 
 ExportOutput writeCsv(const Register& reg, const std::vector<std::optional<int>>& years) {
+  return writeCsv(reg, years, {}, true);
+}
+
+ExportOutput writeCsv(const Register& reg,
+                      const std::vector<std::optional<int>>& years,
+                      const std::vector<std::string>& leftOut,
+                      bool heading) {
   ExportOutput out;
   std::string& t = out.text;
-  t += kCsvHeader;
-  t += "\r\n";
+  if (heading) {
+    t += kCsvHeader;
+    t += "\r\n";
+  }
   const std::vector<std::string> dates = journalDates(reg, years);
   const bool anyYearMissing = std::find(years.begin(), years.end(), std::nullopt) != years.end();
   int overflows = 0;
   for (int i = 1; i <= reg.count; ++i) {
+    const auto at = static_cast<std::size_t>(i - 1);
+    if (at < leftOut.size() && !leftOut[at].empty()) {
+      continue;
+    }
     const EntryRecord& record = reg.record(i);
     const EntryColumns c = entryColumns(record);
     const AmountReading amount = readAmount(record);

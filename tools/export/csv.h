@@ -22,6 +22,13 @@ ExportOutput writeCsv(const Register& reg, std::optional<int> year);
 // The same with a year for each entry (entry 1 at 0), as registerYears gives
 // them; iso_date is empty where there is none.
 ExportOutput writeCsv(const Register& reg, const std::vector<std::optional<int>>& years);
+// The same without the header row when heading is false and without the
+// entries counted elsewhere (a non-empty text at their place in leftOut), for
+// a register read with others as one book.
+ExportOutput writeCsv(const Register& reg,
+                      const std::vector<std::optional<int>>& years,
+                      const std::vector<std::string>& leftOut,
+                      bool heading);
 
 inline constexpr std::string_view kCsvHeader =
     "entry,date,item_number,name,account,subaccount,amount_text,amount,signed_amount,iso_date";

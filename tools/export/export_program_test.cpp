@@ -75,7 +75,8 @@ TEST_F(ExportProgramTest, UsageErrors) {
     std::string_view message;
   } cases[] = {
       {{}, "no register file given"},
-      {{"A.HOM", "B.HOM"}, "one register file at a time, not 2"},
+      {{"--year", "2024", "A.HOM", "B.HOM"},
+       "--year dates every entry in one year: give it with one register file"},
       {{"--frobnicate", "A.HOM"}, "unknown option '--frobnicate'"},
       {{"--format", "xml", "A.HOM"}, "unknown format 'xml' (journal or csv)"},
       {{"--format=", "A.HOM"}, "unknown format '' (journal or csv)"},

@@ -187,11 +187,23 @@ class JournalWriter {
 
   ExportOutput write() {
     writeHeading();
+    balance_ = source_.openingBalance;
+    if (source_.assertNotBefore) {
+      lastDate_ = std::max(lastDate_, *source_.assertNotBefore);
+    }
     for (int i = 1; i <= reg_.count; ++i) {
+      const auto at = static_cast<std::size_t>(i - 1);
+      if (at < source_.leftOut.size() && !source_.leftOut[at].empty()) {
+        out_.text += "; entry " + std::to_string(i) + " is " + source_.leftOut[at] + ":\n";
+        out_.text += ";   " + toUtf8(reg_.record(i)) + "\n\n";
+        continue;
+      }
       writeEntry(i, reg_.record(i));
     }
     writeAssertion();
     writeWarnings();
+    out_.balance = balance_;
+    out_.lastDate = lastDate_;
     return std::move(out_);
   }
 

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "books/civil_date.h"
 #include "books/decimal.h"
 #include "menus/account_names.h"
 #include "register/register.h"
@@ -24,11 +25,20 @@ struct JournalSource {
   // Entries the bank has cleared (by their place in the register, from 1 at
   // 0): their transactions are marked cleared. Empty when nothing is marked.
   std::vector<bool> cleared;
+  // Of a register read with others as one book (book.h): why an entry is
+  // counted elsewhere (entry 1 at 0; empty texts, or no texts, for none),
+  // the balance of the registers before, and a day the closing assertion
+  // comes no earlier than.
+  std::vector<std::string> leftOut;
+  Decimal openingBalance;
+  std::optional<CivilDate> assertNotBefore;
 };
 
 struct ExportOutput {
   std::string text;
   std::vector<std::string> warnings;  // for standard error, one line each
+  Decimal balance;                    // the checkbook balance asserted at the end
+  CivilDate lastDate;                 // the day of that assertion
 };
 
 // The register as a plain-text accounting journal that ledger and hledger
