@@ -60,13 +60,15 @@ DataFileHeader loadRegister(std::string bytes, const std::string& path, Register
 }
 
 DataFileHeader loadRegister(Disk& disk, const std::string& path, Register& reg) {
-  std::string bytes;
+  return loadRegister(readRegisterFile(disk, path), path, reg);
+}
+
+std::string readRegisterFile(Disk& disk, const std::string& path) {
   try {
-    bytes = disk.readFile(path, kDataFileMaxBytes);
+    return disk.readFile(path, kDataFileMaxBytes);
   } catch (const ErrorCondition& e) {
     throw cannotLoad(path, e);
   }
-  return loadRegister(std::move(bytes), path, reg);
 }
 
 std::vector<ImportedRecord> readImportRecords(Disk& disk, std::string_view registerPath) {

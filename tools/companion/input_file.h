@@ -39,6 +39,9 @@ DataFileHeader loadRegister(std::string bytes, const std::string& path, Register
 // A register file from the disk into reg, as above; a file that cannot be
 // read fails with "cannot load PATH: reason" too.
 DataFileHeader loadRegister(Disk& disk, const std::string& path, Register& reg);
+// The bytes of a register file, for loadRegister; a file that cannot be read
+// fails with "cannot load PATH: reason".
+std::string readRegisterFile(Disk& disk, const std::string& path);
 
 // The import records beside a register (REGISTER.IMP, books/imported_file.h);
 // none when there is no such file. A line that cannot be read fails with

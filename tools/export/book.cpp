@@ -77,9 +77,17 @@ BookRegister readBookRegister(Disk& disk,
                               const std::string& path,
                               std::optional<int> given,
                               bool withMarks) {
+  return readBookRegister(disk, path, companion::readRegisterFile(disk, path), given, withMarks);
+}
+
+BookRegister readBookRegister(Disk& disk,
+                              const std::string& path,
+                              std::string bytes,
+                              std::optional<int> given,
+                              bool withMarks) {
   BookRegister r;
   r.path = path;
-  r.header = companion::loadRegister(disk, path, *r.reg);
+  r.header = companion::loadRegister(std::move(bytes), path, *r.reg);
   r.imported = companion::readImportRecords(disk, path);
   r.years = registerYears(*r.reg, r.header.fileDate, given, r.imported);
   if (withMarks) {

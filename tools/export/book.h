@@ -34,6 +34,12 @@ BookRegister readBookRegister(Disk& disk,
                               const std::string& path,
                               std::optional<int> given,
                               bool withMarks = true);
+// The same from the register file's bytes, read already.
+BookRegister readBookRegister(Disk& disk,
+                              const std::string& path,
+                              std::string bytes,
+                              std::optional<int> given,
+                              bool withMarks);
 
 // What the book makes of one entry.
 struct BookEntry {
