@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <regex>
 #include <sstream>
 
 #include "books/entry_years.h"
@@ -12,7 +13,10 @@
 #include "register/entry_record.h"
 #include "tests/support/temp_directory.h"
 #include "tools/close/testing/year_of_entries.h"
+#include "tools/export/export_program.h"
 #include "tools/export/journal.h"
+#include "tools/export/testing/tools.h"
+#include "tools/report/report_program.h"
 
 namespace meridux::closing {
 namespace {
@@ -216,6 +220,100 @@ TEST_F(CloseProgramTest, FilesItCannotRead) {
   EXPECT_EQ(imp.status, 1);
   EXPECT_EQ(imp.err, "meridux-close: cannot read OLD.IMP: line 1 cannot be read\n");
   EXPECT_FALSE(dir.exists("NEW.HOM"));
+}
+
+// The rows of a text report that add up (spending, deposits, net and the
+// running balance), each page's in turn.
+std::string figureRows(const std::string& report) {
+  std::istringstream lines(report);
+  std::string rows;
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty() && line[0] == '\f') {
+      line.erase(0, 1);
+    }
+    for (const char* label : {"Spent ", "Account D ", "Net ", "Balance ", "          "}) {
+      if (line.rfind(label, 0) == 0) {
+        rows += line + "\n";
+      }
+    }
+  }
+  return rows;
+}
+
+// The two registers of a close read as one book are the one register they
+// were split from: the same months with their years, the same figures, and
+// in hledger the balance that its own close carries into the new year.
+TEST_F(CloseProgramTest, TheTwoRegistersReadAsOneBookAreTheOneTheyCameFrom) {
+  const YearOfEntries year(2025);
+  year.writeTo(dir, "OLD");
+  ASSERT_EQ(run({"--through", "12-31", "OLD.HOM", "NEW.HOM"}).status, 0);
+  auto tool = [&](auto command, const std::vector<std::string>& args) {
+    std::ostringstream out;
+    std::ostringstream err;
+    const int status = command(args, out, err, dir.path().string());
+    EXPECT_EQ(status, 0) << err.str();
+    return out.str();
+  };
+
+  const std::string one = tool(report::runReport, {"--format", "csv", "OLD.HOM"});
+  const std::string both = tool(report::runReport, {"--format", "csv", "OLD.HOM", "NEW.HOM"});
+  EXPECT_NE(one.find(",2026-01,"), std::string::npos);
+  EXPECT_NE(one.find(",2025-01,"), std::string::npos);
+  EXPECT_EQ(both, one);
+  const std::string oneText = figureRows(tool(report::runReport, {"OLD.HOM"}));
+  EXPECT_NE(oneText.find("Jan 2025"), std::string::npos) << oneText;
+  EXPECT_EQ(figureRows(tool(report::runReport, {"OLD.HOM", "NEW.HOM"})), oneText);
+  // The new register alone starts from its balance forward, which is no
+  // deposit: its deposits are those it carried.
+  const std::string alone = tool(report::runReport, {"--format", "csv", "NEW.HOM"});
+  Decimal deposits;
+  std::istringstream rows(alone);
+  for (std::string row; std::getline(rows, row);) {
+    if (row.rfind("D,", 0) == 0) {
+      const auto end = row.rfind(",,");
+      deposits += exactValue(row.substr(row.rfind(',', end - 1) + 1));
+    }
+  }
+  Decimal carriedDeposits;
+  for (const int i : year.carriedThrough1231()) {
+    if (recordAccount(year.reg().record(i)) == 'D') {
+      carriedDeposits += exactValue(year.reg().record(i).substr(40));
+    }
+  }
+  EXPECT_EQ(deposits, carriedDeposits) << alone;
+
+  const std::string hledger = exporter::testing::findTool("hledger");
+  if (hledger.empty()) {
+    GTEST_SKIP() << "hledger is not installed: skipped";
+  }
+  dir.write("whole.journal", tool(exporter::runExport, {"OLD.HOM"}));
+  dir.write("book.journal", tool(exporter::runExport, {"OLD.HOM", "NEW.HOM"}));
+  const std::string whole = (dir.path() / "whole.journal").string();
+  const std::string book = (dir.path() / "book.journal").string();
+  // hledger's opening transaction for 2026 from the whole year (Debian 12's
+  // hledger 1.25 has close --open and -e).
+  const exporter::testing::ToolRun open = exporter::testing::runTool(
+      {hledger, "-f", whole, "close", "--open", "-e", "2026-01-01", "assets:checking"});
+  ASSERT_EQ(open.status, 0) << open.err;
+  std::smatch found;
+  ASSERT_TRUE(std::regex_search(open.out, found, std::regex("assets:checking +(\\$-?[0-9.]+)")))
+      << open.out;
+  const std::string opened = found[1];
+  auto balance = [&](const std::string& journal, std::vector<std::string> more) {
+    std::vector<std::string> argv = {hledger,      "-f",     journal, "bal", "assets:checking",
+                                     "--no-total", "--flat", "-O",    "csv"};
+    argv.insert(argv.end(), more.begin(), more.end());
+    const exporter::testing::ToolRun bal = exporter::testing::runTool(argv);
+    EXPECT_EQ(bal.status, 0) << bal.err;
+    return bal.out;
+  };
+  const std::string atYearEnd = balance(book, {"-e", "2026-01-01"});
+  EXPECT_NE(atYearEnd.find("\"assets:checking\",\"" + opened + "\""), std::string::npos)
+      << "hledger close gives " << opened << ", the book " << atYearEnd;
+  EXPECT_EQ(atYearEnd, balance(whole, {"-e", "2026-01-01"}));
+  EXPECT_EQ(balance(book, {}), balance(whole, {}));
+  // The book's closing assertion holds.
+  EXPECT_EQ(exporter::testing::runTool({hledger, "-f", book, "check"}).status, 0);
 }
 
 }  // namespace
