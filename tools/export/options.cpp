@@ -32,15 +32,12 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
       line.failUnknown();
     }
   }
-  if (!line.common().answered()) {
-    o.dataFiles = line.operands();
-    if (o.dataFiles.empty()) {
-      line.fail("no register file given");
-    } else if (o.year && o.dataFiles.size() > 1) {
-      line.fail("--year dates every entry in one year: give it with one register file");
-    } else {
-      o.dataFile = o.dataFiles.front();
-    }
+  o.dataFiles = line.takeRegisterFiles();
+  if (o.year && o.dataFiles.size() > 1) {
+    line.fail("--year dates every entry in one year: give it with one register file");
+  }
+  if (!o.dataFiles.empty()) {
+    o.dataFile = o.dataFiles.front();
   }
   p.common = line.common();
   return p;

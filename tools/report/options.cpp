@@ -69,13 +69,9 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
       line.failUnknown();
     }
   }
-  if (!line.common().answered()) {
-    o.registerPaths = line.operands();
-    if (o.registerPaths.empty()) {
-      line.fail("no register file given");
-    } else {
-      o.registerPath = o.registerPaths.front();
-    }
+  o.registerPaths = line.takeRegisterFiles();
+  if (!o.registerPaths.empty()) {
+    o.registerPath = o.registerPaths.front();
   }
   p.common = line.common();
   return p;
