@@ -45,6 +45,10 @@ Mark markOf(const OldBooks& books, int entry) {
 std::vector<std::string> forwardAmounts(const Decimal& amount) {
   const Decimal most = decimal("99999.99");
   const Decimal least = decimal("-9999.99");
+  if (amount.isZero()) {
+    // Still one entry: it marks where the register goes on from the last.
+    return {"0.00"};
+  }
   std::vector<std::string> texts;
   Decimal left = amount;
   while (!left.isZero()) {

@@ -59,7 +59,8 @@ struct OldBooks {
 ClosePlan planClose(const Register& old, const OldBooks& books, std::optional<CivilDate> through);
 
 // The balance forward as amount texts of the register's column, each of at
-// most 8 characters and summing exactly to the amount; nothing when it is 0.
+// most 8 characters and summing exactly to the amount; "0.00" for 0, so that
+// the new register always shows where it goes on from the old one.
 // Raises BadInput for an amount with more places than the column can hold.
 std::vector<std::string> forwardAmounts(const Decimal& amount);
 

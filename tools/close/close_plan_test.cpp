@@ -21,7 +21,7 @@ TEST(ClosePlanTest, ABalanceForwardFitsTheAmountColumn) {
     std::string_view amount;
     std::vector<std::string> texts;
   } cases[] = {
-      {"0", {}},
+      {"0", {"0.00"}},
       {"12.5", {"12.50"}},
       {"99999.99", {"99999.99"}},
       {"100000.00", {"99999.99", "0.01"}},
