@@ -282,6 +282,13 @@ TEST_F(CloseProgramTest, TheTwoRegistersReadAsOneBookAreTheOneTheyCameFrom) {
   }
   EXPECT_EQ(deposits, carriedDeposits) << alone;
 
+  // The CSV of the book: one header, and the rows of the old register with
+  // their dates (the carried entries once, the balance forward not at all).
+  const std::string csvOne = tool(exporter::runExport, {"--format", "csv", "OLD.HOM"});
+  const std::string csvBoth = tool(exporter::runExport, {"--format", "csv", "OLD.HOM", "NEW.HOM"});
+  EXPECT_EQ(csvBoth, csvOne);
+  EXPECT_NE(csvOne.find(",2026-01-08\r\n"), std::string::npos);
+
   const std::string hledger = exporter::testing::findTool("hledger");
   if (hledger.empty()) {
     GTEST_SKIP() << "hledger is not installed: skipped";
