@@ -125,6 +125,30 @@ std::optional<int> registerYear(std::optional<int> given, std::string_view fileD
   return given ? given : yearOfFileDate(fileDate);
 }
 
+std::optional<CivilDate> parseFileDate(std::string_view fileDate) {
+  const std::string_view text = trimmed(fileDate);
+  if (text.size() != 10 || text[2] != '-' || text[5] != '-' || !allDigits(text.substr(0, 2)) ||
+      !allDigits(text.substr(3, 2))) {
+    return std::nullopt;
+  }
+  const auto year = registerYearOf(text.substr(6));
+  if (!year) {
+    return std::nullopt;
+  }
+  return checked(*year, number(text.substr(0, 2)), number(text.substr(3, 2)));
+}
+
+int yearNotAfter(int month, int day, const CivilDate& fileDate) {
+  int year = fileDate.year;
+  if (CivilDate{year, month, day} > fileDate) {
+    --year;
+  }
+  while (!isCalendarDay(CivilDate{year, month, day}) && year > kFirstRegisterYear) {
+    --year;
+  }
+  return year;
+}
+
 // As the entry screen asks for a date: a month and a day of that month.
 std::optional<CivilDate> entryDate(std::string_view dateText, int year) {
   const std::string_view text = trimmed(dateText);

@@ -39,9 +39,10 @@ std::optional<CivilDate> parseCompactDate(std::string_view eightDigits);
 std::string registerDate(const CivilDate& date);
 std::string fileDateText(const CivilDate& date);
 
-// A register's entries hold a month and a day only. The year of all of them
-// is the one the user gives (--year), else the one the file date ends in,
-// whichever side of the file date's month and day an entry falls on.
+// A register's entries hold a month and a day only. Their years come from
+// registerYears (books/entry_years.h): the one the user gives (--year) for
+// all of them, else each entry's import record, else the file date by
+// yearNotAfter.
 inline constexpr int kFirstRegisterYear = 1400;
 inline constexpr int kLastRegisterYear = 9999;
 // The year at the end of a file date ("01-15-1990"), when its last four
@@ -51,6 +52,14 @@ std::optional<int> yearOfFileDate(std::string_view fileDate);
 std::optional<int> parseRegisterYear(std::string_view text);
 // The year of every entry: the given one, else the file date's.
 std::optional<int> registerYear(std::optional<int> given, std::string_view fileDate);
+// A file date "MM-DD-YYYY" (blanks around it aside) as a day of a register
+// year; nothing for anything else.
+std::optional<CivilDate> parseFileDate(std::string_view fileDate);
+// The year of a month and day that come on or before the file date and
+// nearest it: a register's entries never come after its file date. The file
+// date's year, less one when the month and day are later in the year; for
+// 29 February the nearest such year that has one.
+int yearNotAfter(int month, int day, const CivilDate& fileDate);
 // An entry's date text ("M-D", one or two digits each, blanks around it) as
 // a day of the year; nothing when it is no real day in that year.
 std::optional<CivilDate> entryDate(std::string_view dateText, int year);

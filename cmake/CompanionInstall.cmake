@@ -18,6 +18,11 @@ install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/doc/meridux-reconcile.1
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 add_dependencies(meridux_installed_programs meridux-reconcile)
 
+install(TARGETS meridux-close RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/doc/meridux-close.1
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+add_dependencies(meridux_installed_programs meridux-close)
+
 install(TARGETS meridux-import RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/doc/meridux-import.1
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)

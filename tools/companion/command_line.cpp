@@ -88,6 +88,16 @@ std::optional<std::string> ArgumentReader::takeRegisterFile() {
   return std::nullopt;
 }
 
+std::vector<std::string> ArgumentReader::takeRegisterFiles() {
+  if (common_.answered()) {
+    return {};
+  }
+  if (operands_.empty()) {
+    fail("no register file given");
+  }
+  return operands_;
+}
+
 void ArgumentReader::fail(std::string message) {
   if (common_.usageError.empty()) {
     common_.usageError = std::move(message);

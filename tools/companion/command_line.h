@@ -84,6 +84,9 @@ class ArgumentReader {
   // register file. Nothing when the command line is answered already, and a
   // usage error when there is no operand or more than one.
   std::optional<std::string> takeRegisterFile();
+  // The same for a command that takes one register file or more, read as
+  // one book: empty when answered already, and a usage error when none.
+  std::vector<std::string> takeRegisterFiles();
 
   // The usage error, --help and --version as read so far.
   const CommonOptions& common() const { return common_; }

@@ -1,5 +1,6 @@
 #include "tools/companion/input_file.h"
 
+#include <stdexcept>
 #include <utility>
 
 #include "books/message_text.h"
@@ -59,13 +60,28 @@ DataFileHeader loadRegister(std::string bytes, const std::string& path, Register
 }
 
 DataFileHeader loadRegister(Disk& disk, const std::string& path, Register& reg) {
-  std::string bytes;
+  return loadRegister(readRegisterFile(disk, path), path, reg);
+}
+
+std::string readRegisterFile(Disk& disk, const std::string& path) {
   try {
-    bytes = disk.readFile(path, kDataFileMaxBytes);
+    return disk.readFile(path, kDataFileMaxBytes);
   } catch (const ErrorCondition& e) {
     throw cannotLoad(path, e);
   }
-  return loadRegister(std::move(bytes), path, reg);
+}
+
+std::vector<ImportedRecord> readImportRecords(Disk& disk, std::string_view registerPath) {
+  const std::string path = importedFilePath(registerPath);
+  const std::optional<std::string> bytes = readIfPresent(disk, path, kImportedFileMaxBytes);
+  if (!bytes) {
+    return {};
+  }
+  try {
+    return parseImportedFile(*bytes);
+  } catch (const std::runtime_error& e) {
+    throw Failure{kExitBadInput, cannotRead(path, e.what())};
+  }
 }
 
 }  // namespace meridux::companion

@@ -4,7 +4,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "books/imported_file.h"
 #include "datafile/data_file.h"
 #include "datafile/disk.h"
 #include "register/register.h"
@@ -37,5 +39,13 @@ DataFileHeader loadRegister(std::string bytes, const std::string& path, Register
 // A register file from the disk into reg, as above; a file that cannot be
 // read fails with "cannot load PATH: reason" too.
 DataFileHeader loadRegister(Disk& disk, const std::string& path, Register& reg);
+// The bytes of a register file, for loadRegister; a file that cannot be read
+// fails with "cannot load PATH: reason".
+std::string readRegisterFile(Disk& disk, const std::string& path);
+
+// The import records beside a register (REGISTER.IMP, books/imported_file.h);
+// none when there is no such file. A line that cannot be read fails with
+// "cannot read PATH: line N cannot be read".
+std::vector<ImportedRecord> readImportRecords(Disk& disk, std::string_view registerPath);
 
 }  // namespace meridux::companion

@@ -1,5 +1,6 @@
 #include "tools/export/csv.h"
 
+#include <algorithm>
 #include <charconv>
 #include <utility>
 
@@ -91,15 +92,31 @@ std::string csvTextField(std::string_view utf8) {
 }
 
 ExportOutput writeCsv(const Register& reg, std::optional<int> year) {
+  return writeCsv(reg, std::vector<std::optional<int>>(static_cast<std::size_t>(reg.count), year));
+}
+
+ExportOutput writeCsv(const Register& reg, const std::vector<std::optional<int>>& years) {
+  return writeCsv(reg, years, {}, true);
+}
+
+ExportOutput writeCsv(const Register& reg,
+                      const std::vector<std::optional<int>>& years,
+                      const std::vector<std::string>& leftOut,
+                      bool heading) {
   ExportOutput out;
   std::string& t = out.text;
-  t += kCsvHeader;
-  t += "\r\n";
-  const std::vector<std::string> dates =
-      year ? journalDates(reg, *year)
-           : std::vector<std::string>(static_cast<std::size_t>(reg.count));
+  if (heading) {
+    t += kCsvHeader;
+    t += "\r\n";
+  }
+  const std::vector<std::string> dates = journalDates(reg, years);
+  const bool anyYearMissing = std::find(years.begin(), years.end(), std::nullopt) != years.end();
   int overflows = 0;
   for (int i = 1; i <= reg.count; ++i) {
+    const auto at = static_cast<std::size_t>(i - 1);
+    if (at < leftOut.size() && !leftOut[at].empty()) {
+      continue;
+    }
     const EntryRecord& record = reg.record(i);
     const EntryColumns c = entryColumns(record);
     const AmountReading amount = readAmount(record);
@@ -127,7 +144,7 @@ ExportOutput writeCsv(const Register& reg, std::optional<int> year) {
     t += dates[static_cast<std::size_t>(i - 1)];
     t += "\r\n";
   }
-  if (!year && reg.count > 0) {
+  if (anyYearMissing) {
     out.warnings.push_back("no year known (give one with --year): iso_date left empty");
   }
   if (overflows > 0) {

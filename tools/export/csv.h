@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "register/register.h"
 #include "tools/export/journal.h"
@@ -18,6 +19,16 @@ namespace meridux::exporter {
 // nowhere; and, when the year is known, the ISO date the journal gives it
 // (see journalDates).
 ExportOutput writeCsv(const Register& reg, std::optional<int> year);
+// The same with a year for each entry (entry 1 at 0), as registerYears gives
+// them; iso_date is empty where there is none.
+ExportOutput writeCsv(const Register& reg, const std::vector<std::optional<int>>& years);
+// The same without the header row when heading is false and without the
+// entries counted elsewhere (a non-empty text at their place in leftOut), for
+// a register read with others as one book.
+ExportOutput writeCsv(const Register& reg,
+                      const std::vector<std::optional<int>>& years,
+                      const std::vector<std::string>& leftOut,
+                      bool heading);
 
 inline constexpr std::string_view kCsvHeader =
     "entry,date,item_number,name,account,subaccount,amount_text,amount,signed_amount,iso_date";

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "books/civil_date.h"
+#include "books/entry_years.h"
 #include "books/message_text.h"
 #include "datafile/clearing_marks.h"
 #include "datafile/data_file.h"
@@ -13,6 +14,7 @@
 #include "tools/companion/input_file.h"
 #include "tools/companion/output_file.h"
 #include "tools/export/amounts.h"
+#include "tools/export/book.h"
 #include "tools/export/config_names.h"
 #include "tools/export/csv.h"
 #include "tools/export/journal.h"
@@ -24,61 +26,80 @@ namespace {
 
 using companion::Failure;
 
-struct LoadedFile {
-  std::unique_ptr<Register> reg = std::make_unique<Register>();
-  DataFileHeader header;
-};
-
-LoadedFile loadRegister(const std::string& path, Disk& disk) {
-  LoadedFile f;
-  f.header = companion::loadRegister(disk, path, *f.reg);
-  return f;
+// Warnings of a book of several registers name the register.
+void addWarnings(ExportOutput& out,
+                 const std::vector<std::string>& warnings,
+                 const std::string& prefix) {
+  for (const std::string& w : warnings) {
+    out.warnings.push_back(prefix + w);
+  }
 }
 
-// The entries that the reconciliation marks beside the register call cleared
-// or reconciled; none when there are no marks.
-std::vector<bool> clearedEntries(const std::string& dataFile, const Register& reg, Disk& disk) {
-  const std::string path = marksPathFor(dataFile);
-  const std::optional<std::string> bytes = companion::readIfPresent(disk, path, kMarksFileMaxBytes);
-  if (!bytes) {
-    return {};
+ExportOutput exportText(const Options& o, const std::vector<BookRegister>& book, Disk& disk) {
+  const std::vector<std::vector<BookEntry>> joined = joinBook(book);
+  ExportOutput out;
+  std::array<std::string, kAccountCount> names;
+  if (o.format == Format::Journal) {
+    names = readAccountNames(disk, o.configPath);
   }
-  try {
-    const MarksOnRegister marks = placeMarks(parseMarks(*bytes), reg);
-    // Balance entries count as cleared, as the reconciliation counts them.
+  Decimal balance;
+  std::optional<CivilDate> lastDate;
+  for (std::size_t k = 0; k < book.size(); ++k) {
+    const BookRegister& r = book[k];
+    const std::string prefix = book.size() > 1 ? printable(r.path) + ": " : std::string();
+    std::vector<std::optional<int>> years;
+    std::vector<std::string> leftOut;
     std::vector<bool> cleared;
-    for (int i = 1; i <= reg.count; ++i) {
-      cleared.push_back(marks.entries[static_cast<std::size_t>(i - 1)] != Mark::None ||
-                        recordAccount(reg.record(i)) == kBalanceEntryCode);
+    for (const BookEntry& e : joined[k]) {
+      years.push_back(e.year);
+      leftOut.push_back(e.leftOut);
+      cleared.push_back(e.cleared);
     }
-    return cleared;
-  } catch (const MarksFileError& e) {
-    throw Failure{kExitFileFailure,
-                  printable(path) + ":" + std::to_string(e.line) + ": " + e.reason};
+    if (const std::string warning = r.years.warning(r.header.fileDate); !warning.empty()) {
+      out.warnings.push_back(prefix + warning);
+    }
+    if (o.format == Format::Csv) {
+      ExportOutput csv = writeCsv(*r.reg, years, leftOut, k == 0);
+      out.text += csv.text;
+      addWarnings(out, csv.warnings, prefix);
+      continue;
+    }
+    JournalSource source;
+    source.fileName = asciiOnly(baseName(r.path));
+    source.fileDate = r.header.fileDate;
+    source.accountNames = names;
+    const std::optional<int> year = registerYear(o.year, r.header.fileDate);
+    if (!year) {
+      throw Failure{kExitFileFailure, prefix + "the file date \"" + printable(r.header.fileDate) +
+                                          "\" does not end in a year; give one with --year"};
+    }
+    source.year = *year;
+    for (const std::optional<int>& y : years) {
+      source.years.push_back(y.value_or(*year));
+    }
+    if (book.size() > 1) {
+      source.leftOut = leftOut;
+      source.openingBalance = balance;
+      source.assertNotBefore = lastDate;
+    }
+    if (!r.cleared.empty() || book.size() > 1) {
+      source.cleared = cleared;
+    }
+    ExportOutput journal = writeJournal(*r.reg, source);
+    balance = journal.balance;
+    lastDate = journal.lastDate;
+    out.text += (k > 0 ? "\n" : "") + journal.text;
+    addWarnings(out, journal.warnings, prefix);
   }
-}
-
-ExportOutput exportText(const Options& o, const LoadedFile& file, Disk& disk) {
-  if (o.format == Format::Csv) {
-    return writeCsv(*file.reg, registerYear(o.year, file.header.fileDate));
-  }
-  JournalSource source;
-  source.fileName = asciiOnly(baseName(o.dataFile));
-  source.fileDate = file.header.fileDate;
-  source.accountNames = readAccountNames(disk, o.configPath);
-  const std::optional<int> year = registerYear(o.year, file.header.fileDate);
-  if (!year) {
-    throw Failure{kExitFileFailure, "the file date \"" + printable(file.header.fileDate) +
-                                        "\" does not end in a year; give one with --year"};
-  }
-  source.year = *year;
-  source.cleared = clearedEntries(o.dataFile, *file.reg, disk);
-  return writeJournal(*file.reg, source);
+  return out;
 }
 
 // Refused before anything is read, by any path to the file.
 void refuseToWriteOverAnInput(const Options& o, const std::string& workingDirectory) {
-  std::vector<companion::InputFile> inputs = {{o.dataFile, "register file"}};
+  std::vector<companion::InputFile> inputs;
+  for (const std::string& file : o.dataFiles) {
+    inputs.push_back({file, "register file"});
+  }
   if (o.format == Format::Journal) {
     inputs.push_back({configFilePath(o.configPath), "configuration file"});
   }
@@ -95,8 +116,13 @@ int exportRegister(const Options& o,
                    const std::string& workingDirectory) {
   PosixDisk disk(workingDirectory);
   refuseToWriteOverAnInput(o, workingDirectory);
-  const LoadedFile file = loadRegister(o.dataFile, disk);
-  const ExportOutput result = exportText(o, file, disk);
+  std::vector<BookRegister> book;
+  for (const std::string& file : o.dataFiles) {
+    // A CSV of one register has no use for its marks.
+    book.push_back(readBookRegister(disk, file, o.year,
+                                    o.format == Format::Journal || o.dataFiles.size() > 1));
+  }
+  const ExportOutput result = exportText(o, book, disk);
   for (const std::string& warning : result.warnings) {
     err << kProgramName << ": warning: " << warning << "\n";
   }

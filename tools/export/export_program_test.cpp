@@ -33,6 +33,11 @@ const std::vector<std::string> kExample = {
     entry("02-01", "101", "Rent", "A", "200.00"),
 };
 
+// What standard error says of kExample's years, which no import record gives.
+const std::string kGuessOfThree =
+    "meridux-export: warning: the year of 3 entries is a guess from the file date "
+    "\"01-15-1990\": no import record names them\n";
+
 std::string config(std::string_view accountA) {
   std::string cfg = "Heading\r\n7\r\n0\r\n15\r\n" + std::string(accountA) + "\r\n";
   for (char code = 'B'; code <= 'N'; ++code) {
@@ -70,7 +75,8 @@ TEST_F(ExportProgramTest, UsageErrors) {
     std::string_view message;
   } cases[] = {
       {{}, "no register file given"},
-      {{"A.HOM", "B.HOM"}, "one register file at a time, not 2"},
+      {{"--year", "2024", "A.HOM", "B.HOM"},
+       "--year dates every entry in one year: give it with one register file"},
       {{"--frobnicate", "A.HOM"}, "unknown option '--frobnicate'"},
       {{"--format", "xml", "A.HOM"}, "unknown format 'xml' (journal or csv)"},
       {{"--format=", "A.HOM"}, "unknown format '' (journal or csv)"},
@@ -157,10 +163,15 @@ TEST_F(ExportProgramTest, UnreadableFile) {
 TEST_F(ExportProgramTest, JournalOnStandardOutput) {
   dir.write("MAINACCT.HOM", dataFile("01-15-1990", kExample, 3));
   EXPECT_EQ(run({"MAINACCT.HOM"}), 0) << err.str();
-  EXPECT_EQ(err.str(), "");
+  // No import record gives the years: the entries come before the file
+  // date, so 02-01 is of the year before 01-15-1990.
+  EXPECT_EQ(err.str(), kGuessOfThree);
   const std::string text = out.str();
-  EXPECT_EQ(text.rfind("; Register MAINACCT.HOM, file date \"01-15-1990\", 3 entries", 0), 0u);
-  EXPECT_NE(text.find("\n1990-02-01 (101) RENT\n    expenses:Account A "), std::string::npos);
+  EXPECT_EQ(text.rfind("; Register MAINACCT.HOM, file date \"01-15-1990\", 3 entries, dated in "
+                       "1989 to 1990.\n",
+                       0),
+            0u);
+  EXPECT_NE(text.find("\n1989-02-01 (101) RENT\n    expenses:Account A "), std::string::npos);
   EXPECT_NE(text.find("\n    assets:checking  0 = $700.00\n"), std::string::npos);
 }
 
@@ -229,7 +240,8 @@ TEST_F(ExportProgramTest, OutputFileIsReplacedWhole) {
   // Nothing is written where the directory is missing, and the file is left
   // alone when the register cannot be loaded.
   EXPECT_EQ(run({"-o", "nodir/out.journal", "MAINACCT.HOM"}), 1);
-  EXPECT_EQ(err.str(), "meridux-export: cannot write nodir/out.journal: Path not found\n");
+  EXPECT_EQ(err.str(),
+            kGuessOfThree + "meridux-export: cannot write nodir/out.journal: Path not found\n");
   EXPECT_EQ(run({"-o", "out.csv", "NOPE.HOM"}), 1);
   EXPECT_EQ(dir.read("out.csv").rfind("entry,date,item_number,", 0), 0u);
 }
@@ -313,7 +325,10 @@ TEST_F(ExportProgramTest, AFailedWriteLeavesTheOlderOutputWhole) {
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
   EXPECT_EQ(WEXITSTATUS(status), 1);
-  EXPECT_EQ(errors, "meridux-export: cannot write out.csv: Disk full\n");
+  EXPECT_EQ(errors,
+            "meridux-export: warning: the year of 900 entries is a guess from the file date "
+            "\"01-15-1990\": no import record names them\n"
+            "meridux-export: cannot write out.csv: Disk full\n");
   EXPECT_EQ(dir.read("out.csv"), "older output");
   EXPECT_EQ(dir.names(), (std::vector<std::string>{"BIG.HOM", "out.csv"}));
 }
@@ -325,7 +340,18 @@ TEST_F(ExportProgramTest, WarningsGoToStandardError) {
                                  entry("13-01", "103", "No month", "A", "1.00"),
                                  entry("01-03", "104", "Zed", "Z", "1.00")},
                                 4));
+  // By the file date, 12-24 is of 1989 and 01-02 of 1990: no crossing.
   EXPECT_EQ(run({"ODD.HOM"}), 0);
+  EXPECT_EQ(err.str(),
+            "meridux-export: warning: the year of 4 entries is a guess from the file date "
+            "\"01-15-1990\": no import record names them\n"
+            "meridux-export: warning: dates that are not real dates: 1 entry, each marked with a "
+            "comment\n"
+            "meridux-export: warning: kept as comments, not as transactions: 1 entry\n");
+  EXPECT_NE(out.str().find("\n1989-12-24 (101) GIFTS\n"), std::string::npos);
+  EXPECT_NE(out.str().find("assets:checking  0 = $-22.00"), std::string::npos);
+  // A year given for all of them takes them back from December to January.
+  EXPECT_EQ(run({"--year", "1990", "ODD.HOM"}), 0);
   EXPECT_EQ(err.str(),
             "meridux-export: warning: the entries go from December back to January at entry 2, "
             "but every date is in 1990\n"

@@ -118,26 +118,31 @@ std::string reasonKeptAsComment(std::string_view record,
   return {};
 }
 
-// The day of each transaction: the entry's own date when it is a real date,
-// otherwise the nearest one (see nearestDate), counted for the warnings.
+// The day of each transaction: the entry's own date in its year when it is
+// a real date, otherwise the nearest one (see nearestDate), counted for the
+// warnings.
 class DatePlacer {
  public:
-  explicit DatePlacer(int year) : year_(year), previous_{year, 1, 1} {}
+  explicit DatePlacer(int firstYear) : previous_{firstYear, 1, 1} {}
 
-  CivilDate place(int index, std::string_view record, const EntryColumns& columns) {
+  CivilDate place(int index, int year, std::string_view record, const EntryColumns& columns) {
     CivilDate date;
-    if (const auto real = entryDate(columns.date, year_)) {
+    if (const auto real = entryDate(columns.date, year)) {
       date = *real;
       lastWasReal_ = true;
     } else {
-      date = nearestDate(record, year_, previous_);
+      date = nearestDate(record, year, previous_.year == year ? previous_ : CivilDate{year, 1, 1});
       lastWasReal_ = false;
       ++unrealDates_;
     }
-    if (date.month == 1 && sawDecember_ && crossing_ == 0) {
+    // Back from December to January within one year: the register was
+    // sorted across a new year that the years do not show.
+    if (date.month == 1 && sawDecemberOf_ && *sawDecemberOf_ >= date.year && crossing_ == 0) {
       crossing_ = index;
     }
-    sawDecember_ = sawDecember_ || date.month == 12;
+    if (date.month == 12) {
+      sawDecemberOf_ = std::max(sawDecemberOf_.value_or(date.year), date.year);
+    }
     previous_ = date;
     return date;
   }
@@ -147,13 +152,28 @@ class DatePlacer {
   int unrealDates() const { return unrealDates_; }
 
  private:
-  int year_;
   CivilDate previous_;
   bool lastWasReal_ = true;
-  bool sawDecember_ = false;
+  std::optional<int> sawDecemberOf_;
   int crossing_ = 0;
   int unrealDates_ = 0;
 };
+
+// The year of entry index (from 1) in a journal of the source.
+int yearOf(const JournalSource& source, int index) {
+  const auto at = static_cast<std::size_t>(index - 1);
+  return at < source.years.size() ? source.years[at] : source.year;
+}
+
+// The first and the last year of the entries.
+std::pair<int, int> yearSpan(const Register& reg, const JournalSource& source) {
+  std::pair<int, int> span{yearOf(source, 1), yearOf(source, 1)};
+  for (int i = 2; i <= reg.count; ++i) {
+    span.first = std::min(span.first, yearOf(source, i));
+    span.second = std::max(span.second, yearOf(source, i));
+  }
+  return span;
+}
 
 class JournalWriter {
  public:
@@ -161,25 +181,41 @@ class JournalWriter {
       : reg_(reg),
         source_(source),
         names_(journalAccountNames(source.accountNames)),
-        dates_(source.year),
-        lastDate_{source.year, 1, 1} {}
+        span_(yearSpan(reg, source)),
+        dates_(span_.first),
+        lastDate_{span_.first, 1, 1} {}
 
   ExportOutput write() {
     writeHeading();
+    balance_ = source_.openingBalance;
+    if (source_.assertNotBefore) {
+      lastDate_ = std::max(lastDate_, *source_.assertNotBefore);
+    }
     for (int i = 1; i <= reg_.count; ++i) {
+      const auto at = static_cast<std::size_t>(i - 1);
+      if (at < source_.leftOut.size() && !source_.leftOut[at].empty()) {
+        out_.text += "; entry " + std::to_string(i) + " is " + source_.leftOut[at] + ":\n";
+        out_.text += ";   " + toUtf8(reg_.record(i)) + "\n\n";
+        continue;
+      }
       writeEntry(i, reg_.record(i));
     }
     writeAssertion();
     writeWarnings();
+    out_.balance = balance_;
+    out_.lastDate = lastDate_;
     return std::move(out_);
   }
 
  private:
   void writeHeading() {
     std::string& t = out_.text;
+    const std::string years =
+        span_.first == span_.second
+            ? "every one dated in " + std::to_string(span_.first)
+            : "dated in " + std::to_string(span_.first) + " to " + std::to_string(span_.second);
     t += "; Register " + source_.fileName + ", file date " + quoted(toUtf8(source_.fileDate)) +
-         ", " + entryCount(reg_.count) + ", every one dated in " + std::to_string(source_.year) +
-         ".\n";
+         ", " + entryCount(reg_.count) + ", " + years + ".\n";
     t += "; Amounts are the exact values of the amount texts.\n\n";
   }
 
@@ -195,7 +231,7 @@ class JournalWriter {
     }
 
     std::vector<std::string> notes;
-    const CivilDate date = dates_.place(index, record, columns);
+    const CivilDate date = dates_.place(index, yearOf(source_, index), record, columns);
     if (!dates_.lastWasReal()) {
       notes.push_back("date as recorded " + quoted(toUtf8(columns.date)) +
                       ", which is not a real date");
@@ -286,7 +322,7 @@ class JournalWriter {
     if (dates_.crossing() > 0) {
       w.push_back("the entries go from December back to January at entry " +
                   std::to_string(dates_.crossing()) + ", but every date is in " +
-                  std::to_string(source_.year));
+                  std::to_string(yearOf(source_, dates_.crossing())));
     }
     if (dates_.unrealDates() > 0) {
       w.push_back("dates that are not real dates: " + entryCount(dates_.unrealDates()) +
@@ -301,6 +337,7 @@ class JournalWriter {
   const JournalSource& source_;
   std::array<std::string, kAccountCount> names_;
   ExportOutput out_;
+  std::pair<int, int> span_;
   DatePlacer dates_;
   Decimal balance_;
   CivilDate lastDate_;
@@ -337,15 +374,29 @@ std::optional<Decimal> checkingAmount(const EntryRecord& record) {
 }
 
 std::vector<std::string> journalDates(const Register& reg, int year) {
+  return journalDates(reg,
+                      std::vector<std::optional<int>>(static_cast<std::size_t>(reg.count), year));
+}
+
+std::vector<std::string> journalDates(const Register& reg,
+                                      const std::vector<std::optional<int>>& years) {
   std::vector<std::string> dates;
-  DatePlacer placer(year);
+  std::optional<DatePlacer> placer;
   for (int i = 1; i <= reg.count; ++i) {
+    const std::optional<int> year = years[static_cast<std::size_t>(i - 1)];
+    if (!year) {
+      dates.emplace_back();
+      continue;
+    }
+    if (!placer) {
+      placer.emplace(*year);
+    }
     const EntryRecord& record = reg.record(i);
     const EntryColumns columns = entryColumns(record);
     if (reasonKeptAsComment(record, columns, readAmount(record)).empty()) {
-      dates.push_back(isoText(placer.place(i, record, columns)));
+      dates.push_back(isoText(placer->place(i, *year, record, columns)));
     } else {
-      const auto real = entryDate(columns.date, year);
+      const auto real = entryDate(columns.date, *year);
       dates.push_back(real ? isoText(*real) : std::string());
     }
   }

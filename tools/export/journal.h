@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "books/civil_date.h"
 #include "books/decimal.h"
 #include "menus/account_names.h"
 #include "register/register.h"
@@ -17,15 +18,27 @@ struct JournalSource {
   std::string fileName;                                   // shown in the heading; UTF-8
   std::string fileDate;                                   // line 1 of the data file, code page 437
   std::array<std::string, kAccountCount> accountNames{};  // A to N, code page 437
-  int year = 0;                                           // for every entry
+  int year = 0;                                           // for every entry, unless years
+  // The year of each entry (entry 1 at 0), as registerYears gives them;
+  // when empty, every entry is of `year`.
+  std::vector<int> years;
   // Entries the bank has cleared (by their place in the register, from 1 at
   // 0): their transactions are marked cleared. Empty when nothing is marked.
   std::vector<bool> cleared;
+  // Of a register read with others as one book (book.h): why an entry is
+  // counted elsewhere (entry 1 at 0; empty texts, or no texts, for none),
+  // the balance of the registers before, and a day the closing assertion
+  // comes no earlier than.
+  std::vector<std::string> leftOut;
+  Decimal openingBalance;
+  std::optional<CivilDate> assertNotBefore;
 };
 
 struct ExportOutput {
   std::string text;
   std::vector<std::string> warnings;  // for standard error, one line each
+  Decimal balance;                    // the checkbook balance asserted at the end
+  CivilDate lastDate;                 // the day of that assertion
 };
 
 // The register as a plain-text accounting journal that ledger and hledger
@@ -43,6 +56,10 @@ std::optional<Decimal> checkingAmount(const EntryRecord& record);
 // date of its transaction, or for an entry the journal keeps as a comment
 // its own date when that is a real one and otherwise nothing.
 std::vector<std::string> journalDates(const Register& reg, int year);
+// The same with a year for each entry (entry 1 at 0); an entry without one
+// gets no date.
+std::vector<std::string> journalDates(const Register& reg,
+                                      const std::vector<std::optional<int>>& years);
 
 // The names of the fourteen accounts as journal account names (UTF-8): one
 // blank for every run of blanks, "-" for ":" (which would start a

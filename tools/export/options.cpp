@@ -32,8 +32,12 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
       line.failUnknown();
     }
   }
-  if (const auto file = line.takeRegisterFile()) {
-    o.dataFile = *file;
+  o.dataFiles = line.takeRegisterFiles();
+  if (o.year && o.dataFiles.size() > 1) {
+    line.fail("--year dates every entry in one year: give it with one register file");
+  }
+  if (!o.dataFiles.empty()) {
+    o.dataFile = o.dataFiles.front();
   }
   p.common = line.common();
   return p;
@@ -41,14 +45,15 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
 
 std::string usageText() {
   return "Usage: meridux-export [--format journal|csv] [--year YYYY] [--config MERIDUX.CFG]\n"
-         "                      [-o FILE] FILE.HOM\n"
-         "Writes a Meridux register file as a ledger/hledger journal or as CSV.\n"
+         "                      [-o FILE] FILE.HOM...\n"
+         "Writes a Meridux register file as a ledger/hledger journal or as CSV; several,\n"
+         "each started from the one before by meridux-close, as one book.\n"
          "\n"
          "  --format journal  one transaction per entry, ending in an assertion of the\n"
          "                    checkbook balance (the default)\n"
          "  --format csv      RFC 4180 CSV in UTF-8: a header row and one row per entry\n"
-         "  --year YYYY       the year of every entry; by default the last four\n"
-         "                    characters of the file date\n"
+         "  --year YYYY       the year of every entry; by default the year of its import\n"
+         "                    record, else the one that puts it on or before the file date\n"
          "  --config FILE     the account names; by default MERIDUX.CFG in the current\n"
          "                    directory when there is one, else \"Account A\" to \"Account N\"\n"
          "  -o, --output FILE write to FILE (replaced only once complete) instead of\n"

@@ -21,6 +21,14 @@ Figures workOut(const Register& reg,
                 const std::vector<Mark>& marks,
                 std::optional<Decimal> statement,
                 std::optional<double> throughKey) {
+  return workOut(reg, marks, statement,
+                 [&](int i) { return !throughKey || dateSortKey(reg.record(i)) <= *throughKey; });
+}
+
+Figures workOut(const Register& reg,
+                const std::vector<Mark>& marks,
+                std::optional<Decimal> statement,
+                const std::function<bool(int)>& listed) {
   Figures f;
   f.statement = statement;
   for (int i = 1; i <= reg.count; ++i) {
@@ -45,7 +53,7 @@ Figures workOut(const Register& reg,
       continue;
     }
     (adds ? f.outstandingDeposits : f.outstandingDebits) += amount.exact;
-    if (!throughKey || dateSortKey(record) <= *throughKey) {
+    if (listed(i)) {
       f.outstanding.push_back(i);
     }
   }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -39,6 +40,11 @@ Figures workOut(const Register& reg,
                 const std::vector<Mark>& marks,
                 std::optional<Decimal> statement,
                 std::optional<double> throughKey);
+// The same with the entries listed as outstanding chosen by listed(entry).
+Figures workOut(const Register& reg,
+                const std::vector<Mark>& marks,
+                std::optional<Decimal> statement,
+                const std::function<bool(int)>& listed);
 
 // Whether the entry takes part: a deposit, a balance entry or an account A-N.
 bool takesPart(std::string_view record);

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "books/bad_input.h"
+#include "books/entry_years.h"
 #include "books/message_text.h"
 #include "books/statement/read_statement.h"
 #include "console/error_code.h"
@@ -28,6 +29,7 @@ using companion::inDirectory;
 // The register and its marks as they stand on the disk.
 struct Loaded {
   std::unique_ptr<Register> reg = std::make_unique<Register>();
+  std::string fileDate;
   std::string marksPath;
   std::string marksBefore;  // the marks file's bytes, empty when there is none
   MarksOnRegister marks;
@@ -35,7 +37,7 @@ struct Loaded {
 
 Loaded load(const Options& o, Disk& disk) {
   Loaded l;
-  companion::loadRegister(disk, o.registerPath, *l.reg);
+  l.fileDate = companion::loadRegister(disk, o.registerPath, *l.reg).fileDate;
   l.marksPath = marksPathFor(o.registerPath);
   l.marksBefore =
       companion::readIfPresent(disk, l.marksPath, kMarksFileMaxBytes).value_or(std::string());
@@ -231,6 +233,41 @@ void writeStatementMarks(const StatementMarks& m, const Register& reg, std::ostr
   }
 }
 
+// Which outstanding entries --through lists: those dated on or before it,
+// each in its year and the through day in the year that brings it nearest
+// before the file date; by the month and day alone when the file date is no
+// date.
+std::function<bool(int)> listedThrough(const Options& o,
+                                       const Loaded& l,
+                                       Disk& disk,
+                                       std::ostream& err) {
+  if (!o.through) {
+    return [](int) { return true; };
+  }
+  const double throughKey = dateSortKey(*o.through);
+  const std::optional<CivilDate> saved = parseFileDate(l.fileDate);
+  const std::optional<CivilDate> day = entryDate(*o.through, 2000);
+  if (!saved || !day) {
+    return [&l, throughKey](int i) { return dateSortKey(l.reg->record(i)) <= throughKey; };
+  }
+  const RegisterYears years = registerYears(*l.reg, l.fileDate, std::nullopt,
+                                            companion::readImportRecords(disk, o.registerPath));
+  if (const std::string warning = years.warning(l.fileDate); !warning.empty()) {
+    err << kProgramName << ": warning: " << warning << "\n";
+  }
+  const CivilDate through{yearNotAfter(day->month, day->day, *saved), day->month, day->day};
+  std::vector<std::optional<CivilDate>> dates;
+  for (int i = 1; i <= l.reg->count; ++i) {
+    const std::optional<int> year = years.yearOf(i);
+    dates.push_back(year ? entryDate(std::string_view(l.reg->record(i)).substr(0, 5), *year)
+                         : std::nullopt);
+  }
+  return [&l, throughKey, through, dates](int i) {
+    const std::optional<CivilDate>& date = dates[static_cast<std::size_t>(i - 1)];
+    return date ? *date <= through : dateSortKey(l.reg->record(i)) <= throughKey;
+  };
+}
+
 int reconcile(const Options& o, std::ostream& out, std::ostream& err, const Environment& env) {
   PosixDisk disk(env.workingDirectory);
   // The program never writes the marks, so a register loaded there is no
@@ -259,8 +296,7 @@ int reconcile(const Options& o, std::ostream& out, std::ostream& err, const Envi
       marks = std::move(edited);
     }
   }
-  const std::optional<double> through =
-      o.through ? std::optional<double>(dateSortKey(*o.through)) : std::nullopt;
+  const std::function<bool(int)> through = listedThrough(o, l, disk, err);
   Figures f = workOut(*l.reg, marks, statement, through);
   int status = f.statement ? (balanced(f) ? kExitBalanced : kExitNotBalanced) : kExitBalanced;
   if (o.finish) {

@@ -116,6 +116,26 @@ TEST_F(ReconcileTest, MarksFollowTheirEntriesThroughASortAndAChangeOrphansThem) 
   EXPECT_EQ(dir.read("OCT.CLR"), "c " + std::string(kGrocer) + "\n");
 }
 
+// A register that runs into the new year: --through 12-31 is the December
+// before the file date, and January's entries come after it.
+TEST_F(ReconcileTest, ThroughADayTakesTheYearOfEveryEntry) {
+  dir.write("YEAR.HOM",
+            "01-10-2026\r\n 0 \r\n 1001 \r\n 0 \r\n 3 \r\n"
+            "12-01      OPENING BALANCE           $* 500.00\r\n"
+            "12-20 1000 DECEMBER CHECK            F* 10.00\r\n"
+            "01-05 1001 JANUARY CHECK             F* 20.00\r\n");
+  const Outcome o = run({"YEAR.HOM", "--through", "12-31"});
+  EXPECT_EQ(o.status, kExitBalanced) << o.err;
+  EXPECT_TRUE(has(o, "outstanding entries through 12-31: 1")) << o.out;
+  EXPECT_NE(o.out.find("DECEMBER CHECK"), std::string::npos);
+  EXPECT_EQ(o.out.find("JANUARY CHECK"), std::string::npos) << o.out;
+  EXPECT_EQ(o.err,
+            "meridux-reconcile: warning: the year of 3 entries is a guess from the file date "
+            "\"01-10-2026\": no import record names them\n");
+  // Both checks stay in the sums.
+  EXPECT_TRUE(has(o, "outstanding debits: 30.00")) << o.out;
+}
+
 TEST(MarksTest, IdenticalRecordsTakeTheirMarksInOrder) {
   Register reg;
   const std::string same = "11-01      TRANSFER                  M* 50.00";

@@ -4,14 +4,6 @@
 
 namespace meridux::report {
 
-namespace {
-
-std::string twoDigits(int month) {
-  return (month < 10 ? "0" : "") + std::to_string(month);
-}
-
-}  // namespace
-
 std::string csvReport(const ReportInput& in) {
   std::string out = "account,name,month,actual,budget,over_under\r\n";
   for (char code = 'A'; code <= 'N'; ++code) {
@@ -19,7 +11,7 @@ std::string csvReport(const ReportInput& in) {
     for (const MonthFigures& m : in.table.months) {
       const Decimal& actual = actualOf(m, code);
       out += std::string(1, code) + "," + exporter::csvTextField(in.name(code)) + "," +
-             twoDigits(m.month) + "," + centsText(actual) + ",";
+             monthKey(m.year, m.month) + "," + centsText(actual) + ",";
       if (budget) {
         out += centsText(*budget) + "," + centsText(actual - *budget);
       } else {

@@ -8,10 +8,6 @@ namespace meridux::report {
 
 namespace {
 
-std::string twoDigits(int month) {
-  return (month < 10 ? "0" : "") + std::to_string(month);
-}
-
 constexpr const char* kStyle = R"(<style>
 body{font-family:system-ui,-apple-system,"Segoe UI",Roboto,sans-serif;margin:1rem;color:#222;background:#fff;line-height:1.4}
 h1{font-size:1.4rem;margin:0 0 .5rem}
@@ -52,7 +48,7 @@ struct Table {
       if (code != 0) {
         out += " data-account=\"" + std::string(1, code) + "\"";
       }
-      out += " data-month=\"" + twoDigits(m.month) + "\">" + groupedCents(value) + "</td>";
+      out += " data-month=\"" + monthKey(m.year, m.month) + "\">" + groupedCents(value) + "</td>";
     }
     out += "</tr>\n";
   }
@@ -71,7 +67,7 @@ struct Table {
   std::string write() {
     out += "<div class=\"table-wrap\"><table>\n<thead><tr><th scope=\"col\">Account</th>";
     for (const MonthFigures& m : in.table.months) {
-      out += "<th scope=\"col\">" + monthName(m.month) + "</th>";
+      out += "<th scope=\"col\">" + monthHeading(m.year, m.month) + "</th>";
     }
     out += "</tr></thead>\n<tbody>\n";
     for (char code : spendingCodes()) {

@@ -1,6 +1,7 @@
 #include "tools/report/month_table.h"
 
 #include <cmath>
+#include <set>
 
 #include "console/error_code.h"
 #include "console/number_text.h"
@@ -26,15 +27,22 @@ std::optional<int> entryMonth(const EntryRecord& record) {
 }
 
 struct ReadEntry {
+  int year = 0;
   int month = 0;
   char code = 0;
   Decimal amount;
+
+  int key() const { return year * 12 + month; }
 };
 
-// Every entry that has a month and an amount the program can read.
-std::vector<ReadEntry> readEntries(const Register& reg, MonthTable& table) {
-  std::vector<ReadEntry> entries;
+// Every counted entry that has a month and an amount the program can read.
+void readEntries(const BookPart& part, MonthTable& table, std::vector<ReadEntry>& entries) {
+  const Register& reg = *part.reg;
   for (int i = 1; i <= reg.count; ++i) {
+    const auto at = static_cast<std::size_t>(i - 1);
+    if (at < part.counted.size() && !part.counted[at]) {
+      continue;
+    }
     const EntryRecord& record = reg.record(i);
     const std::optional<int> month = entryMonth(record);
     if (!month) {
@@ -46,9 +54,9 @@ std::vector<ReadEntry> readEntries(const Register& reg, MonthTable& table) {
       ++table.amountsNotRead;
       continue;
     }
-    entries.push_back({*month, recordAccount(record), amount.exact});
+    const int year = at < part.years.size() ? part.years[at].value_or(0) : 0;
+    entries.push_back({year, *month, recordAccount(record), amount.exact});
   }
-  return entries;
 }
 
 Decimal balanceEffect(const ReadEntry& e) {
@@ -66,7 +74,7 @@ std::string screenText(float value) {
 
 void compareWithScreen(const MonthFigures& m, std::vector<ScreenDifference>& out) {
   auto compare = [&](char code, const Decimal& exact, float shown) {
-    ScreenDifference d{m.month, code, screenText(shown), groupedCents(exact)};
+    ScreenDifference d{m.year, m.month, code, screenText(shown), groupedCents(exact)};
     if (d.screenText != d.exactText) {
       out.push_back(std::move(d));
     }
@@ -101,25 +109,54 @@ std::vector<int> monthsWithEntries(const Register& reg) {
   return months;
 }
 
-MonthTable buildMonthTable(const Register& reg, std::optional<MonthRange> range) {
+std::string monthHeading(int year, int month) {
+  return year > 0 ? monthName(month) + " " + std::to_string(year) : monthName(month);
+}
+
+std::string monthKey(int year, int month) {
+  const std::string mm = (month < 10 ? "0" : "") + std::to_string(month);
+  return year > 0 ? std::to_string(year) + "-" + mm : mm;
+}
+
+MonthTable buildMonthTable(const std::vector<BookPart>& book, std::optional<MonthRange> range) {
   MonthTable table;
-  const std::vector<ReadEntry> entries = readEntries(reg, table);
-  std::vector<int> months;
-  if (range) {
-    for (int m = range->first; m <= range->last; ++m) {
-      months.push_back(m);
-    }
-  } else {
-    months = monthsWithEntries(reg);
+  std::vector<ReadEntry> entries;
+  for (const BookPart& part : book) {
+    readEntries(part, table, entries);
   }
-  for (int month : months) {
+  // The months as year * 12 + month, in order.
+  std::set<int> keys;
+  std::set<int> years;
+  for (const ReadEntry& e : entries) {
+    keys.insert(e.key());
+    years.insert(e.year);
+  }
+  if (range) {
+    keys.clear();
+    if (years.empty()) {
+      years.insert(0);
+    }
+    for (const int year : years) {
+      for (int m = range->first; m <= range->last; ++m) {
+        keys.insert(year * 12 + m);
+      }
+    }
+  }
+  // A month number of one register whose entries are all of one year is
+  // what the summary screen adds up for it.
+  std::array<std::set<int>, 13> yearsOfMonth;
+  for (const ReadEntry& e : entries) {
+    yearsOfMonth[static_cast<std::size_t>(e.month)].insert(e.year);
+  }
+  for (const int key : keys) {
     MonthFigures m;
-    m.month = month;
+    m.year = (key - 1) / 12;
+    m.month = key - m.year * 12;
     for (const ReadEntry& e : entries) {
-      if (e.month <= month) {
+      if (e.key() <= key) {
         m.balance += balanceEffect(e);
       }
-      if (e.month != month) {
+      if (e.key() != key) {
         continue;
       }
       ++m.entries;
@@ -134,19 +171,29 @@ MonthTable buildMonthTable(const Register& reg, std::optional<MonthRange> range)
     }
     m.deposits = m.accounts[indexOf(kDepositsCode)];
     m.net = m.deposits - m.spent;
-    try {
-      m.screen = addUpSummary(reg, static_cast<float>(month));
-      m.screenDebits = sumDebits(m.screen.totals);
-      compareWithScreen(m, table.differences);
-    } catch (const ErrorCondition& e) {
-      if (e.code() != ErrorCode::Overflow) {
-        throw;
+    const std::set<int>& sameMonth = yearsOfMonth[static_cast<std::size_t>(m.month)];
+    if (book.size() == 1 && sameMonth.size() <= 1) {
+      try {
+        m.screen = addUpSummary(*book.front().reg, static_cast<float>(m.month));
+        m.screenDebits = sumDebits(m.screen.totals);
+        compareWithScreen(m, table.differences);
+      } catch (const ErrorCondition& e) {
+        if (e.code() != ErrorCode::Overflow) {
+          throw;
+        }
+        m.screenOverflows = true;
       }
-      m.screenOverflows = true;
     }
     table.months.push_back(std::move(m));
   }
   return table;
+}
+
+MonthTable buildMonthTable(const Register& reg, std::optional<MonthRange> range, int year) {
+  return buildMonthTable(
+      {BookPart{
+          &reg, std::vector<std::optional<int>>(static_cast<std::size_t>(reg.count), year), {}}},
+      range);
 }
 
 }  // namespace meridux::report

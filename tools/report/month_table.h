@@ -26,6 +26,7 @@ struct MonthRange {
 };
 
 struct MonthFigures {
+  int year = 0;  // 0 when no year is known
   int month = 0;
   std::array<Decimal, kAccountCount> accounts{};  // A to N, D included
   Decimal spent;                                  // the thirteen accounts other than D
@@ -44,6 +45,7 @@ struct MonthFigures {
 // A figure that the summary screen shows otherwise; code is an account, or
 // 0 for the total debits.
 struct ScreenDifference {
+  int year = 0;
   int month = 0;
   char code = 0;
   std::string screenText;  // as the screen's picture writes it
@@ -51,7 +53,7 @@ struct ScreenDifference {
 };
 
 struct MonthTable {
-  std::vector<MonthFigures> months;  // in month order
+  std::vector<MonthFigures> months;  // in date order
   std::vector<ScreenDifference> differences;
   int entriesWithoutMonth = 0;  // columns 1-2 are no month 1-12
   int amountsNotRead = 0;       // beyond what the program can read
@@ -60,10 +62,28 @@ struct MonthTable {
 // The months that hold at least one entry (1-12), in order.
 std::vector<int> monthsWithEntries(const Register& reg);
 
-// The table for the months of the range, or for every month with entries.
-MonthTable buildMonthTable(const Register& reg, std::optional<MonthRange> range);
+// A register of a book and what the book makes of its entries (entry 1 at
+// 0): the year of each, and whether it is counted here (see
+// exporter::joinBook).
+struct BookPart {
+  const Register* reg = nullptr;
+  std::vector<std::optional<int>> years;
+  std::vector<bool> counted;
+};
+
+// The table for the months of the range in every year with entries, or for
+// every month with entries, in date order. The month summary screen is
+// compared where it adds up the same entries: a book of one register, and a
+// month whose entries are all of one year.
+MonthTable buildMonthTable(const std::vector<BookPart>& book, std::optional<MonthRange> range);
+// One register whose entries are all of one year (0: not known).
+MonthTable buildMonthTable(const Register& reg, std::optional<MonthRange> range, int year = 0);
 
 // "Jan" to "Dec".
 std::string monthName(int month);
+// "Jun 2021"; "Jun" when the year is not known.
+std::string monthHeading(int year, int month);
+// "2021-06"; "06" when the year is not known.
+std::string monthKey(int year, int month);
 
 }  // namespace meridux::report

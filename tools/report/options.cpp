@@ -69,8 +69,9 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
       line.failUnknown();
     }
   }
-  if (const auto file = line.takeRegisterFile()) {
-    o.registerPath = *file;
+  o.registerPaths = line.takeRegisterFiles();
+  if (!o.registerPaths.empty()) {
+    o.registerPath = o.registerPaths.front();
   }
   p.common = line.common();
   return p;
@@ -78,11 +79,12 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
 
 std::string usageText() {
   return "Usage: meridux-report [--months M-N] [--budget FILE] [--config MERIDUX.CFG]\n"
-         "                      [--format text|csv|svg|html] [-o FILE] REGISTER.HOM\n"
-         "Totals a Meridux register by account and month, in exact decimal sums.\n"
+         "                      [--format text|csv|svg|html] [-o FILE] REGISTER.HOM...\n"
+         "Totals a Meridux register by account and month, in exact decimal sums; several,\n"
+         "each started from the one before by meridux-close, as one book.\n"
          "\n"
-         "  --months M-N      the months to show (1-12); by default every month that\n"
-         "                    has entries\n"
+         "  --months M-N      the months to show (1-12) in each year; by default every\n"
+         "                    month that has entries\n"
          "  --budget FILE     monthly amounts by account (\"M 2500.00\"), shown beside\n"
          "                    the totals with the amount over or under\n"
          "  --config FILE     the account names; by default MERIDUX.CFG in the current\n"

@@ -13,7 +13,8 @@ namespace meridux::report {
 enum class Form { Text, Csv, Svg, Html };
 
 struct Options {
-  std::string registerPath;
+  std::string registerPath;                // the first register
+  std::vector<std::string> registerPaths;  // all of them, read as one book
   std::optional<MonthRange> months;
   std::optional<std::string> budgetPath;
   std::optional<std::string> configPath;

@@ -23,12 +23,14 @@ std::vector<std::string> reportNotes(const ReportInput& in) {
   const MonthTable& t = in.table;
   for (const ScreenDifference& d : t.differences) {
     const std::string what = d.code == 0 ? std::string("Total debits") : in.name(d.code);
-    notes.push_back(monthName(d.month) + " " + what + ": the month summary screen shows " +
-                    d.screenText + " (exact " + d.exactText + ")");
+    notes.push_back(monthHeading(d.year, d.month) + " " + what +
+                    ": the month summary screen shows " + d.screenText + " (exact " + d.exactText +
+                    ")");
   }
   for (const MonthFigures& m : t.months) {
     if (m.screenOverflows) {
-      notes.push_back(monthName(m.month) + ": the month summary screen stops with Overflow");
+      notes.push_back(monthHeading(m.year, m.month) +
+                      ": the month summary screen stops with Overflow");
     }
   }
   if (t.entriesWithoutMonth > 0) {

@@ -11,6 +11,7 @@
 #include "tools/companion/command_line.h"
 #include "tools/companion/input_file.h"
 #include "tools/companion/output_file.h"
+#include "tools/export/book.h"
 #include "tools/export/config_names.h"
 #include "tools/report/options.h"
 #include "tools/report/report_input.h"
@@ -46,7 +47,10 @@ std::string reportText(const Options& o, const ReportInput& in) {
 
 // Refused before anything is read, by any path to the file.
 void refuseToWriteOverAnInput(const Options& o, const std::string& workingDirectory) {
-  std::vector<companion::InputFile> inputs = {{o.registerPath, "input file"}};
+  std::vector<companion::InputFile> inputs;
+  for (const std::string& path : o.registerPaths) {
+    inputs.push_back({path, "input file"});
+  }
   if (o.budgetPath) {
     inputs.push_back({*o.budgetPath, "input file"});
   }
@@ -57,14 +61,49 @@ void refuseToWriteOverAnInput(const Options& o, const std::string& workingDirect
   }
 }
 
-int report(const Options& o, std::ostream& out, const std::string& workingDirectory) {
+// The registers as one book, and what standard error says of their years.
+std::vector<exporter::BookRegister> readBook(const Options& o, Disk& disk, std::ostream& err) {
+  std::vector<exporter::BookRegister> book;
+  for (const std::string& path : o.registerPaths) {
+    book.push_back(exporter::readBookRegister(disk, path,
+                                              companion::readOrFail(disk, path, kDataFileMaxBytes),
+                                              std::nullopt, o.registerPaths.size() > 1));
+  }
+  for (const exporter::BookRegister& r : book) {
+    if (const std::string warning = r.years.warning(r.header.fileDate); !warning.empty()) {
+      err << kProgramName
+          << ": warning: " << (book.size() > 1 ? printable(r.path) + ": " : std::string())
+          << warning << "\n";
+    }
+  }
+  return book;
+}
+
+std::vector<BookPart> bookParts(const std::vector<exporter::BookRegister>& book) {
+  const std::vector<std::vector<exporter::BookEntry>> joined = exporter::joinBook(book);
+  std::vector<BookPart> parts;
+  for (std::size_t k = 0; k < book.size(); ++k) {
+    BookPart part{book[k].reg.get(), {}, {}};
+    for (const exporter::BookEntry& e : joined[k]) {
+      part.years.push_back(e.year);
+      part.counted.push_back(e.counted);
+    }
+    parts.push_back(std::move(part));
+  }
+  return parts;
+}
+
+int report(const Options& o,
+           std::ostream& out,
+           std::ostream& err,
+           const std::string& workingDirectory) {
   refuseToWriteOverAnInput(o, workingDirectory);
   PosixDisk disk(workingDirectory);
-  auto reg = std::make_unique<Register>();
-  companion::loadRegister(companion::readOrFail(disk, o.registerPath, kDataFileMaxBytes),
-                          o.registerPath, *reg);
+  const std::vector<exporter::BookRegister> book = readBook(o, disk, err);
   ReportInput in;
-  in.registerName = asciiOnly(baseName(o.registerPath));
+  for (const std::string& path : o.registerPaths) {
+    in.registerName += (in.registerName.empty() ? "" : ", ") + asciiOnly(baseName(path));
+  }
   in.names = accountNames(o, disk);
   if (o.budgetPath) {
     try {
@@ -76,7 +115,7 @@ int report(const Options& o, std::ostream& out, const std::string& workingDirect
     }
   }
   try {
-    in.table = buildMonthTable(*reg, o.months);
+    in.table = buildMonthTable(bookParts(book), o.months);
   } catch (const ErrorCondition& e) {
     throw Failure{kExitBadInput, companion::cannotRead(o.registerPath, reasonText(e))};
   }
@@ -90,8 +129,9 @@ int runReport(const std::vector<std::string>& args,
               std::ostream& out,
               std::ostream& err,
               const std::string& workingDirectory) {
-  return companion::runCommand(kProgramName, usageText(), parseOptions(args), out, err,
-                               [&](const Options& o) { return report(o, out, workingDirectory); });
+  return companion::runCommand(
+      kProgramName, usageText(), parseOptions(args), out, err,
+      [&](const Options& o) { return report(o, out, err, workingDirectory); });
 }
 
 }  // namespace meridux::report

@@ -218,7 +218,7 @@ TEST(ReportToolsTest, TheChartsAreValidSvgWithABarPerAccountAndMonth) {
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_TRUE(run.err.empty()) << run.err;
   const std::string svg = w.dir.read("charts.svg");
-  const std::regex bar("<rect class=\"bar\" data-account=\"([A-N])\" data-month=\"(\\d\\d)\"");
+  const std::regex bar("<rect class=\"bar\" data-account=\"([A-N])\" data-month=\"(2025-\\d\\d)\"");
   const auto bars =
       std::distance(std::sregex_iterator(svg.begin(), svg.end(), bar), std::sregex_iterator());
   EXPECT_EQ(bars, 13 * 12);
@@ -256,10 +256,10 @@ TEST(ReportToolsTest, ThePageRendersInARealBrowserWithTheTableAndTheBars) {
   const ToolRun dom = runTool(dump);
   ASSERT_EQ(dom.status, 0) << dom.err;
   // Every figure of the table is in the laid-out document, in its cell.
-  const MonthTable table = buildMonthTable(*w.reg, std::nullopt);
+  // The file date 12-31-2025 puts every entry in 2025.
+  const MonthTable table = buildMonthTable(*w.reg, std::nullopt, 2025);
   for (const MonthFigures& m : table.months) {
-    char month[3];
-    std::snprintf(month, sizeof month, "%02d", m.month);
+    const std::string month = monthKey(m.year, m.month);
     for (char code = 'A'; code <= 'N'; ++code) {
       const std::string cell = "<td class=\"amount\" data-account=\"" + std::string(1, code) +
                                "\" data-month=\"" + month + "\">" +

@@ -37,10 +37,6 @@ std::string tickText(double v, double step) {
   return buffer;
 }
 
-std::string twoDigits(int month) {
-  return (month < 10 ? "0" : "") + std::to_string(month);
-}
-
 // A vertical scale from the lowest to the highest value (0 always inside),
 // with gridlines at a round step.
 struct Scale {
@@ -112,7 +108,8 @@ struct Charts {
     std::string out;
     for (std::size_t i = 0; i < in.table.months.size(); ++i) {
       out += "<text class=\"month\" x=\"" + num(groupCentre(i)) + "\" y=\"" + num(y) +
-             "\" text-anchor=\"middle\">" + monthName(in.table.months[i].month) + "</text>\n";
+             "\" text-anchor=\"middle\">" +
+             monthHeading(in.table.months[i].year, in.table.months[i].month) + "</text>\n";
     }
     return out;
   }
@@ -136,11 +133,11 @@ struct Charts {
         const double x = kLeft + groupWidth() * (static_cast<double>(i) + 0.1) +
                          barWidth * static_cast<double>(k);
         out += "<rect class=\"bar\" data-account=\"" + std::string(1, codes[k]) +
-               "\" data-month=\"" + twoDigits(m.month) + "\" data-amount=\"" + centsText(amount) +
-               "\" x=\"" + num(x) + "\" y=\"" + num(top) + "\" width=\"" + num(barWidth) +
-               "\" height=\"" + num(std::abs(scale.y(v) - scale.y(0))) + "\" fill=\"" +
-               kPalette[k] + "\"><title>" + xmlEscaped(in.name(codes[k])) + ", " +
-               monthName(m.month) + ": " + groupedCents(amount) + "</title></rect>\n";
+               "\" data-month=\"" + monthKey(m.year, m.month) + "\" data-amount=\"" +
+               centsText(amount) + "\" x=\"" + num(x) + "\" y=\"" + num(top) + "\" width=\"" +
+               num(barWidth) + "\" height=\"" + num(std::abs(scale.y(v) - scale.y(0))) +
+               "\" fill=\"" + kPalette[k] + "\"><title>" + xmlEscaped(in.name(codes[k])) + ", " +
+               monthHeading(m.year, m.month) + ": " + groupedCents(amount) + "</title></rect>\n";
       }
     }
     return out + monthLabels(kBarsTop + kBarsHeight + 18);
@@ -182,10 +179,10 @@ struct Charts {
     out += "\"/>\n";
     for (std::size_t i = 0; i < values.size(); ++i) {
       const MonthFigures& m = in.table.months[i];
-      out += "<circle class=\"point\" data-month=\"" + twoDigits(m.month) + "\" data-amount=\"" +
-             centsText(m.balance) + "\" cx=\"" + num(groupCentre(i)) + "\" cy=\"" +
-             num(scale.y(values[i])) + "\" r=\"3.5\"><title>" + monthName(m.month) + ": " +
-             groupedCents(m.balance) + "</title></circle>\n";
+      out += "<circle class=\"point\" data-month=\"" + monthKey(m.year, m.month) +
+             "\" data-amount=\"" + centsText(m.balance) + "\" cx=\"" + num(groupCentre(i)) +
+             "\" cy=\"" + num(scale.y(values[i])) + "\" r=\"3.5\"><title>" +
+             monthHeading(m.year, m.month) + ": " + groupedCents(m.balance) + "</title></circle>\n";
     }
     return out + monthLabels(lineTop() + kLineHeight + 18);
   }
