@@ -342,7 +342,14 @@ TEST(ImportOutputTest, AFullStandardOutputIsAFailureAndWritesNothing) {
     EXPECT_EQ(waitFor(s), 1);
     const std::string err = takeFile(errPath);
     EXPECT_NE(err.find(": cannot write to standard output\n"), std::string::npos) << err;
-    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    // One line for the failure; the export and the report may warn first
+    // that the years of the entries are guessed.
+    int failureLines = 0;
+    std::istringstream lines(err);
+    for (std::string line; std::getline(lines, line);) {
+      failureLines += line.find(": warning: ") == std::string::npos ? 1 : 0;
+    }
+    EXPECT_EQ(failureLines, 1) << err;
     EXPECT_EQ(readWhole(dir.file("REG.HOM")), before);
     EXPECT_EQ(dir.names(), (std::vector<std::string>{"REG.HOM", "a.qif"}));
   }
