@@ -13,6 +13,9 @@ namespace meridux::statement::csv {
 namespace {
 
 constexpr std::size_t kMaxIncludeDepth = 16;
+// A bank's rules include a common file or a few: this many include lines
+// in all, counted over every file, is far past any.
+constexpr int kMaxIncludes = 64;
 
 struct RulesLine {
   std::string text;
@@ -53,6 +56,7 @@ std::string plainName(std::string_view path) {
 struct IncludeChain {
   std::vector<std::string> names;  // as each was named
   std::vector<std::string> plain;  // plainName of each
+  int includes = 0;                // include lines read so far, in all files
 };
 
 // "an include loop: A includes B, which includes A" when path is one of
@@ -116,6 +120,11 @@ void expandLines(std::string_view text,
       }
       if (chain.names.size() > kMaxIncludeDepth) {
         failAt(place, "includes nested more than 16 deep (does a file include itself?)");
+      }
+      // Files that include each other many times over would multiply the
+      // text read and parsed without any loop.
+      if (++chain.includes > kMaxIncludes) {
+        failAt(place, "more than " + std::to_string(kMaxIncludes) + " includes in all");
       }
       std::string included;
       try {

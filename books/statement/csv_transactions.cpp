@@ -5,6 +5,7 @@
 #include "books/statement/csv_transactions.h"
 
 #include <algorithm>
+#include <deque>
 #include <map>
 #include <set>
 
@@ -14,6 +15,7 @@
 #include "books/statement/csv_records.h"
 #include "books/statement/csv_rules.h"
 #include "books/statement/csv_text.h"
+#include "books/statement/statement_bounds.h"
 
 namespace meridux::statement::csv {
 
@@ -511,13 +513,45 @@ char separatorFor(const CsvRules& rules, const std::string& csvName) {
   return extension == "ssv" ? ';' : extension == "tsv" ? '\t' : ',';
 }
 
+// Refused before any rule's pattern sees the record: glibc's regexec takes
+// time that grows with the square of the text.
+void checkFieldLengths(const CsvRules& rules, const CsvRecord& record) {
+  std::size_t whole = 0;
+  for (std::size_t k = 0; k < record.fields.size(); ++k) {
+    const std::size_t bytes = record.fields[k].size();
+    whole += bytes + 1;
+    if (bytes > kMaxFieldBytes) {
+      checkFieldLength(k < rules.fieldNames.size() && !rules.fieldNames[k].empty()
+                           ? "field " + std::to_string(k + 1) + " (" + rules.fieldNames[k] + ")"
+                           : "field " + std::to_string(k + 1),
+                       bytes, record.line);
+    }
+  }
+  if (whole > kMaxRecordBytes) {
+    throw BadInput("the record is " + std::to_string(whole) + " bytes long, longer than any " +
+                       "bank's line (" + std::to_string(kMaxRecordBytes) + " at most)",
+                   record.line);
+  }
+}
+
 // Records after the header lines and the records the if blocks skip, each
-// with the blocks that hold for it.
-std::vector<RecordView> wantedRecords(const CsvRules& rules, const std::vector<CsvRecord>& all) {
-  const auto skipped = std::min(all.size(), static_cast<std::size_t>(rules.skipLines.value_or(0)));
-  std::vector<RecordView> kept;
-  for (std::size_t i = skipped; i < all.size(); ++i) {
-    RecordView view(rules, all[i]);
+// with the blocks that hold for it; kept holds the records they view. Only
+// those are held, and no more of them than a register takes.
+std::vector<RecordView> wantedRecords(const CsvRules& rules,
+                                      CsvRecordReader& reader,
+                                      std::deque<CsvRecord>& kept) {
+  const auto header = static_cast<std::size_t>(rules.skipLines.value_or(0));
+  std::vector<RecordView> views;
+  std::size_t toSkip = header;
+  CsvRecord record;
+  while (reader.next(record)) {
+    if (toSkip > 0) {
+      --toSkip;
+      continue;
+    }
+    checkFieldLengths(rules, record);
+    kept.push_back(std::move(record));
+    RecordView view(rules, kept.back());
     if (view.assignment("end") != nullptr) {
       break;
     }
@@ -529,17 +563,19 @@ std::vector<RecordView> wantedRecords(const CsvRules& rules, const std::vector<C
                     "skip takes a number of records, not " + quoted(skip->value));
       }
       const std::size_t n = count.empty() ? 1 : std::stoul(std::string(count));
-      i += std::max<std::size_t>(n, 1) - 1;
+      toSkip = std::max<std::size_t>(n, 1) - 1;
+      kept.pop_back();
       continue;
     }
-    kept.push_back(std::move(view));
+    checkTransactionCount(views.size() + 1, view.line());
+    views.push_back(std::move(view));
   }
-  for (const RecordView& r : kept) {
+  for (const RecordView& r : views) {
     if (r.fieldCount() < 2) {
       failAtRecord(r.line(), "a record of one field (is the separator right?)");
     }
   }
-  return kept;
+  return views;
 }
 
 // hledger's order: oldest first; the records are reversed first when the
@@ -565,8 +601,9 @@ void putInOrder(std::vector<PendingTransaction>& ts, bool newestFirst) {
 Statement applyCsvRules(const CsvRules& rules,
                         std::string_view csvText,
                         const std::string& csvName) {
-  const std::vector<CsvRecord> records = parseCsvRecords(csvText, separatorFor(rules, csvName));
-  const std::vector<RecordView> views = wantedRecords(rules, records);
+  CsvRecordReader reader(csvText, separatorFor(rules, csvName));
+  std::deque<CsvRecord> records;
+  const std::vector<RecordView> views = wantedRecords(rules, reader, records);
   const std::set<int> numbers = postingNumbers(rules);
   std::vector<PendingTransaction> pending;
   pending.reserve(views.size());

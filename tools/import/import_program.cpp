@@ -127,6 +127,9 @@ void printOutcomes(const ImportPlan& plan, const statement::Statement& s, std::o
         break;
     }
   }
+  for (const statement::Transaction& t : s.skipped) {
+    out << "skipped:  " << transactionText(t) << ": an amount of zero changes no balance\n";
+  }
 }
 
 // The register first, then the side file: a side file that recorded
@@ -203,7 +206,8 @@ int run(const Options& o, std::ostream& out, const std::string& workingDirectory
     save(o, old, side, plan, disk);
   }
   out << lines.str() << "added " << plan.added << ", matched " << plan.matched << ", reported "
-      << plan.reported << (o.dryRun ? " (dry run: nothing written)" : "") << "\n";
+      << plan.reported << (s.skipped.empty() ? "" : ", skipped " + std::to_string(s.skipped.size()))
+      << (o.dryRun ? " (dry run: nothing written)" : "") << "\n";
   out.flush();
   return kExitDone;
 }

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "books/statement/read_statement.h"
+#include "books/statement/statement_bounds.h"
 #include "books/statement/testing/statement_files.h"
 #include "console/number_text.h"
 #include "datafile/data_file.h"
@@ -506,15 +507,16 @@ TEST_F(ImportProgramTest, CrashSamplesEndTheCommandWithStatus1) {
 }
 
 // Ended while libofx reads a long statement, the command leaves no
-// temporary file behind.
+// temporary file behind. The statement is as long as one can be: as many
+// transactions as a register takes, each with a memo near the longest.
 TEST_F(ImportProgramTest, NoTemporaryFileAfterSigterm) {
   const Blocks b = blocksOf(sampleBytes("fake1.ofx"));
   std::vector<std::string> many;
-  for (int copy = 0; copy < 200; ++copy) {
-    for (const std::string& t : b.transactions) {
-      many.push_back(t);
-      many.back().insert(many.back().find("<FITID>") + 7, std::to_string(copy) + "-");
-    }
+  for (std::size_t i = 0; i < statement::kMaxTransactions; ++i) {
+    std::string t = b.transactions[i % b.transactions.size()];
+    t.insert(t.find("<FITID>") + 7, std::to_string(i) + "-");
+    t.insert(t.find("</STMTTRN>"), "<MEMO>" + std::string(4000, 'm') + "\n");
+    many.push_back(std::move(t));
   }
   const std::string s = dir.file(statement("long.ofx", b.with(many)));
   TempDir tmp;
