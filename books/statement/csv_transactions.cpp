@@ -242,7 +242,7 @@ class TransactionBuilder {
           rules_.dateFormat
               ? "with date-format " + rules_.dateFormatText
               : std::string("as YYYY-MM-DD, YYYY/MM/DD or YYYY.MM.DD (no date-format)");
-      failHere("cannot read " + quoted(value) + " as the " + std::string(field) + " " + how);
+      failHere("cannot read " + cited(value) + " as the " + std::string(field) + " " + how);
     }
     return *day;
   }
@@ -251,7 +251,7 @@ class TransactionBuilder {
     if (const auto status = view_.value("status")) {
       const std::string_view s = std::string_view(*status).substr(skipSpaces(*status, 0));
       if (!s.empty() && s != "*" && s != "!") {
-        failHere("the status is " + quoted(*status) + ", not *, ! or empty");
+        failHere("the status is " + cited(*status) + ", not *, ! or empty");
       }
     }
   }
@@ -261,7 +261,7 @@ class TransactionBuilder {
                   std::string_view text) const {
     const AmountReading r = readAmount(currency + simplifySign(text), rules_.decimalMark);
     if (!r.amount) {
-      failHere("cannot read " + quoted(text) + " (" + std::string(field) +
+      failHere("cannot read " + cited(text) + " (" + std::string(field) +
                ") as an amount: " + r.error);
     }
     return *r.amount;
@@ -348,7 +348,7 @@ class TransactionBuilder {
       const char first = p.account.front();
       const char last = p.account.back();
       if ((first == '(' && last == ')') || (first == '[' && last == ']')) {
-        failHere("account" + number + " " + quoted(p.account) +
+        failHere("account" + number + " " + cited(p.account) +
                  " is a virtual posting, which is not supported");
       }
     } else if (!p.amount && !p.balance) {
@@ -560,7 +560,7 @@ std::vector<RecordView> wantedRecords(const CsvRules& rules,
       if (!std::all_of(count.begin(), count.end(), [](char c) { return c >= '0' && c <= '9'; }) ||
           count.size() > 6) {
         failInRules(skip->place.file, skip->place.line,
-                    "skip takes a number of records, not " + quoted(skip->value));
+                    "skip takes a number of records, not " + cited(skip->value));
       }
       const std::size_t n = count.empty() ? 1 : std::stoul(std::string(count));
       toSkip = std::max<std::size_t>(n, 1) - 1;
@@ -634,6 +634,13 @@ statement::Statement readCsvStatement(Disk& disk,
                                       const std::string& csvPath,
                                       const std::string& rulesPath) {
   using namespace statement::csv;
+  if (rulesPath.empty()) {
+    // No file is looked for under another name: the rules are the one file
+    // the command is given.
+    throw BadInput(
+        "a CSV statement is read with a rules file, and none was given: name it with "
+        "--rules FILE.rules");
+  }
   return applyCsvRules(readCsvRules(disk, rulesPath), csvText, csvPath);
 }
 

@@ -159,16 +159,15 @@ Transaction transactionOf(const RawTransaction& raw, const DeliveredTransaction&
   t.sourceLine = raw.line;
   const auto date = parseCompactDate(std::string_view(raw.datePosted).substr(0, 8));
   if (!date) {
-    throw BadInput(where(raw.line) + " has no date the bank's day can be read from (\"" +
-                       printable(raw.datePosted) + "\")",
+    throw BadInput(where(raw.line) + " has no date the bank's day can be read from (" +
+                       cited(raw.datePosted) + ")",
                    raw.line);
   }
   t.date = isoText(*date);
   const auto amount = plainAmount(raw.amount, DecimalMark::PointOrComma);
   if (!amount) {
-    throw BadInput(
-        where(raw.line) + " has no amount that can be read (\"" + printable(raw.amount) + "\")",
-        raw.line);
+    throw BadInput(where(raw.line) + " has no amount that can be read (" + cited(raw.amount) + ")",
+                   raw.line);
   }
   t.amount = *amount;
   const double written = std::strtod(amount->c_str(), nullptr);

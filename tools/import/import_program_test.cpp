@@ -432,6 +432,7 @@ TEST_F(ImportProgramTest, ExitStatusAndOneLineOfReason) {
   std::filesystem::resize_file(dir.file("huge.ofx"), kStatementMaxBytes + 1);
   statement("s.csv", "2003-01-02,Shop,-1.50\n");
   statement("loop.rules", "include loop.rules\n");
+  statement("digits.qif", "!Type:Bank\nD01/13/2003\nT" + std::string(100000, '9') + "\n^\n");
   struct Case {
     std::vector<std::string> args;
     int status;
@@ -458,6 +459,11 @@ TEST_F(ImportProgramTest, ExitStatusAndOneLineOfReason) {
       {{"MAINACCT.HOM", "both.qif"}, 1, "both.qif line 2: the date \"01/02/2003\""},
       {{"MAINACCT.HOM", "big.qif"}, 1, "for 123456.78 (Lottery, line 2) is larger than"},
       {{"--config", "NONE.CFG", "MAINACCT.HOM", "bank.ofx"}, 1, "cannot read NONE.CFG"},
+      {{"MAINACCT.HOM", "s.csv"},
+       1,
+       "s.csv: a CSV statement is read with a rules file, and none was given: name it with "
+       "--rules FILE.rules"},
+      {{"MAINACCT.HOM", "digits.qif"}, 1, "999..."},
   };
   for (const Case& c : cases) {
     const Outcome r = import(c.args);
@@ -468,9 +474,12 @@ TEST_F(ImportProgramTest, ExitStatusAndOneLineOfReason) {
     EXPECT_NE(r.err.find(c.says), std::string::npos);
     // One line of reason; a usage error adds the hint.
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), c.status == 2 ? 2 : 1);
+    // Input is echoed cut, whatever its length.
+    EXPECT_LT(r.err.size(), 300u);
   }
-  EXPECT_EQ(dir.names(), (std::vector<std::string>{"bank.ofx", "big.qif", "both.qif", "card.ofx",
-                                                   "huge.ofx", "loop.rules", "s.csv"}));
+  EXPECT_EQ(dir.names(),
+            (std::vector<std::string>{"bank.ofx", "big.qif", "both.qif", "card.ofx", "digits.qif",
+                                      "huge.ofx", "loop.rules", "s.csv"}));
   EXPECT_EQ(import({"--help"}).status, 0);
   EXPECT_EQ(import({"--version"}).out.rfind("meridux-import ", 0), 0u);
 }
