@@ -8,9 +8,10 @@ PACKAGES := $(PROGRAM_PACKAGES) libgtest-dev libbenchmark-dev tmux libofx-dev
 # (ledger, hledger), the manual page check (man-db), the locale tests, time,
 # the report's checks of its SVG (xmllint) and its page (chromium); the
 # statement import checks libofx's own sample files (libofx-doc) against
-# ofxdump and ofx2qif (ofx) and reads QIF back with Finance::QIF.
+# ofxdump and ofx2qif (ofx) and reads QIF back with Finance::QIF; strace shows
+# that the import opens no file a statement names.
 TEST_PACKAGES := clang libclang-rt-14-dev ledger hledger man-db locales time libxml2-utils chromium \
-  libofx-doc ofx libfinance-qif-perl
+  libofx-doc ofx libfinance-qif-perl strace
 BUILD := build
 ASAN_BUILD := build-asan
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)

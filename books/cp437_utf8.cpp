@@ -64,6 +64,21 @@ bool isUtf8(std::string_view bytes) {
   return invalidUtf8At(bytes) == std::string_view::npos;
 }
 
+std::string withMalformedUtf8Marked(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (std::size_t i = 0; i < bytes.size();) {
+    std::size_t length = 1;
+    if (decodeUtf8(bytes, i, length)) {
+      out.append(bytes.substr(i, length));
+    } else {
+      out += '?';
+    }
+    i += length;
+  }
+  return out;
+}
+
 std::string utf8ToCp437(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());

@@ -50,4 +50,8 @@ std::size_t invalidUtf8At(std::string_view bytes);
 // Whether the bytes are well-formed UTF-8.
 bool isUtf8(std::string_view bytes);
 
+// The bytes with each byte that begins no well-formed sequence (as
+// decodeUtf8 refuses it) as "?", and all else as it is.
+std::string withMalformedUtf8Marked(std::string_view bytes);
+
 }  // namespace meridux

@@ -120,6 +120,26 @@ TEST(Cp437Utf8, WhereTextStopsBeingUtf8) {
   }
 }
 
+// Each byte that begins no well-formed sequence is one "?"; what follows it
+// is kept.
+TEST(Cp437Utf8, MalformedBytesMarked) {
+  const struct {
+    std::string_view bytes;
+    std::string marked;
+  } cases[] = {
+      {"over\xc0\xafslash", "over??slash"},  // overlong "/"
+      {"a\xed\xa0\x80z", "a???z"},           // a surrogate
+      {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x92\xb5", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x92\xb5"},
+      {"\xe2\x82", "??"},  // cut off
+      {"\x80x\xc3", "?x?"},
+      {"\xf4\x90\x80\x80", "????"},  // past U+10FFFF
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(withMalformedUtf8Marked(c.bytes), c.marked) << c.bytes;
+  }
+}
+
 TEST(Cp437Utf8, CharactersForColumns) {
   std::string out;
   appendUtf8(out, U'\u00e9');

@@ -133,8 +133,7 @@ class Compiler {
   bool option() const { return syntax_ == DateSyntax::Option; }
 
   [[noreturn]] void refuse(const std::string& reason) const {
-    throw BadInput(option() ? "the date format \"" + std::string(format_) + "\" " + reason
-                            : reason);
+    throw BadInput(option() ? "the date format " + cited(format_) + " " + reason : reason);
   }
 
   [[noreturn]] void refuseLoneSign() const {

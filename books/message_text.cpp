@@ -1,5 +1,7 @@
 #include "books/message_text.h"
 
+#include "books/cp437_utf8.h"
+
 namespace meridux {
 
 std::string asciiOnly(std::string_view text) {
@@ -17,6 +19,18 @@ std::string quoted(std::string_view text) {
   out += text;
   out += '"';
   return out;
+}
+
+std::string cutForMessage(std::string_view text) {
+  std::size_t end = 0;
+  for (std::size_t n = 0; end < text.size() && n < kCitedCharacters; ++n) {
+    end = utf8CharacterEnd(text, end);
+  }
+  return printable(text.substr(0, end)) + (end < text.size() ? "..." : "");
+}
+
+std::string cited(std::string_view text) {
+  return quoted(cutForMessage(text));
 }
 
 std::string baseName(std::string_view path) {

@@ -21,6 +21,13 @@ std::string asciiOnly(std::string_view text);
 // The text in double quotes, as a message cites what it names.
 std::string quoted(std::string_view text);
 
+// Input a message echoes: printable, and cut after kCitedCharacters
+// characters with "..." so that a hostile line of 100 KB still gives a line
+// that can be read; cited puts it in double quotes.
+inline constexpr std::size_t kCitedCharacters = 48;
+std::string cutForMessage(std::string_view text);
+std::string cited(std::string_view text);
+
 // The file's own name, without its directories.
 std::string baseName(std::string_view path);
 

@@ -31,5 +31,23 @@ TEST(MessageText, TheFilesOwnName) {
   EXPECT_EQ(reasonText(ErrorCondition(ErrorCode::DiskFull)), "Disk full");
 }
 
+// Input a message echoes is cut at a readable length, never inside a
+// character.
+TEST(MessageText, CitedInputIsCut) {
+  const std::string fortyEight(kCitedCharacters, '9');
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"12.5x", "\"12.5x\""},
+      {fortyEight, "\"" + fortyEight + "\""},
+      {fortyEight + "1", "\"" + fortyEight + "...\""},
+      {std::string(100000, '1'), "\"" + std::string(48, '1') + "...\""},
+      {std::string(47, 'a') + "\xc3\xa9\xc3\xa9", "\"" + std::string(47, 'a') + "\xc3\xa9...\""},
+      {"a\x1b[2Jb", "\"a?[2Jb\""},
+      {"", "\"\""},
+  };
+  for (const auto& [text, wanted] : cases) {
+    EXPECT_EQ(cited(text), wanted) << text.substr(0, 60);
+  }
+}
+
 }  // namespace
 }  // namespace meridux

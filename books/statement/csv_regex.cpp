@@ -25,8 +25,14 @@ bool isQuantifier(char c) {
   return c == '*' || c == '+' || c == '?';
 }
 
-// Why hledger would read the pattern otherwise, or empty.
-std::string unsupportedPart(std::string_view p) {
+struct PatternShape {
+  std::string unsupported;     // why hledger would read the pattern otherwise, or empty
+  bool groupsBalanced = true;  // every "(" closed by its ")", outside brackets
+};
+
+PatternShape shapeOf(std::string_view p) {
+  PatternShape shape;
+  int depth = 0;
   bool inBracket = false;
   for (std::size_t i = 0; i < p.size(); ++i) {
     const char c = p[i];
@@ -57,16 +63,21 @@ std::string unsupportedPart(std::string_view p) {
       const bool letterOrDigit =
           (e >= 'a' && e <= 'z') || (e >= 'A' && e <= 'Z') || (e >= '0' && e <= '9');
       if ((letterOrDigit && e != 'b' && e != 'B') || e == '`' || e == '\'') {
-        return std::string("\\") + e + " is not supported";
+        shape.unsupported = std::string("\\") + e + " is not supported";
+        return shape;
       }
       continue;
     }
+    depth += c == '(' ? 1 : c == ')' ? -1 : 0;
+    shape.groupsBalanced = shape.groupsBalanced && depth >= 0;
     const bool quantifierEnds = isQuantifier(c) || c == '}';
     if (quantifierEnds && i + 1 < p.size() && (isQuantifier(p[i + 1]) || p[i + 1] == '{')) {
-      return "a quantifier after a quantifier is not supported";
+      shape.unsupported = "a quantifier after a quantifier is not supported";
+      return shape;
     }
   }
-  return {};
+  shape.groupsBalanced = shape.groupsBalanced && depth == 0 && !inBracket;
+  return shape;
 }
 
 }  // namespace
@@ -77,13 +88,23 @@ struct RulesRegex::Compiled {
 };
 
 RulesRegex::RulesRegex(std::string pattern) : pattern_(std::move(pattern)) {
-  if (const std::string why = unsupportedPart(pattern_); !why.empty()) {
-    throw BadInput(why);
+  const PatternShape shape = shapeOf(pattern_);
+  if (!shape.unsupported.empty()) {
+    throw BadInput(shape.unsupported);
   }
   auto compiled = std::make_shared<Compiled>();
-  const int status = inUtf8Locale([&] {
-    return regcomp(&compiled->regex, pattern_.c_str(), REG_EXTENDED | REG_ICASE | REG_NOSUB);
-  });
+  const auto compile = [&](const std::string& p) {
+    return inUtf8Locale(
+        [&] { return regcomp(&compiled->regex, p.c_str(), REG_EXTENDED | REG_ICASE | REG_NOSUB); });
+  };
+  // Matched anywhere, glibc tries the pattern from every place in the text,
+  // in time that grows with its square; "^.*(P)" matches where P matches
+  // anywhere, in one pass. A pattern whose groups do not pair is left as
+  // it is, as is one that only compiles as it is.
+  int status = shape.groupsBalanced ? compile("^.*(" + pattern_ + ")") : REG_BADPAT;
+  if (status != 0) {
+    status = compile(pattern_);
+  }
   if (status != 0) {
     char message[256];
     regerror(status, &compiled->regex, message, sizeof message);

@@ -13,6 +13,9 @@ namespace meridux::statement::csv {
 namespace {
 
 constexpr std::size_t kMaxIncludeDepth = 16;
+// A bank's rules include a common file or a few: this many include lines
+// in all, counted over every file, is far past any.
+constexpr int kMaxIncludes = 64;
 
 struct RulesLine {
   std::string text;
@@ -53,6 +56,7 @@ std::string plainName(std::string_view path) {
 struct IncludeChain {
   std::vector<std::string> names;  // as each was named
   std::vector<std::string> plain;  // plainName of each
+  int includes = 0;                // include lines read so far, in all files
 };
 
 // "an include loop: A includes B, which includes A" when path is one of
@@ -116,6 +120,11 @@ void expandLines(std::string_view text,
       }
       if (chain.names.size() > kMaxIncludeDepth) {
         failAt(place, "includes nested more than 16 deep (does a file include itself?)");
+      }
+      // Files that include each other many times over would multiply the
+      // text read and parsed without any loop.
+      if (++chain.includes > kMaxIncludes) {
+        failAt(place, "more than " + std::to_string(kMaxIncludes) + " includes in all");
       }
       std::string included;
       try {
@@ -236,7 +245,7 @@ class RulesParser {
     } else if (isJournalFieldName(word)) {
       rules_.assignments.push_back(assignment(t, line.place));
     } else {
-      failAt(line.place, "unknown rule " + quoted(word.empty() ? t.substr(0, 1) : word));
+      failAt(line.place, "unknown rule " + cited(word.empty() ? t.substr(0, 1) : word));
     }
     return i + 1;
   }
@@ -245,13 +254,13 @@ class RulesParser {
   static FieldAssignment assignment(std::string_view text, const RulesPlace& place) {
     const std::string name = leadingWord(text);
     if (!isJournalFieldName(name)) {
-      failAt(place, "not a field assignment: " + quoted(text));
+      failAt(place, "not a field assignment: " + cited(text));
     }
     std::size_t p = skipSpaces(text, name.size());
     if (p < text.size() && text[p] == ':') {
       p = skipSpaces(text, p + 1);
     } else if (p == name.size() && p < text.size()) {
-      failAt(place, "unknown rule " + quoted(text.substr(0, text.find(' '))));
+      failAt(place, "unknown rule " + cited(text.substr(0, text.find(' '))));
     }
     return {name, std::string(text.substr(p)), place};
   }
@@ -281,7 +290,7 @@ class RulesParser {
       break;
     }
     if (p < t.size()) {
-      failAt(line.place, "unexpected " + quoted(t.substr(p)) + " in the fields list");
+      failAt(line.place, "unexpected " + cited(t.substr(p)) + " in the fields list");
     }
     if (names.size() < 2) {
       failAt(line.place, "a fields list needs at least two names");
@@ -304,7 +313,7 @@ class RulesParser {
     } else if (isSpaceAt(t, p)) {
       p = skipSpaces(t, p);
     } else if (p < t.size()) {
-      failAt(line.place, "unknown rule " + quoted(leadingWord(t)));
+      failAt(line.place, "unknown rule " + cited(leadingWord(t)));
     }
     const std::string value(t.substr(p));
     if (std::find(seen_.begin(), seen_.end(), name) != seen_.end()) {
@@ -316,7 +325,7 @@ class RulesParser {
     if (name == "skip") {
       if (!std::all_of(v.begin(), v.end(), [](char c) { return c >= '0' && c <= '9'; }) ||
           v.size() > 6) {
-        failAt(line.place, "skip takes a number of lines, not " + quoted(value));
+        failAt(line.place, "skip takes a number of lines, not " + cited(value));
       }
       rules_.skipLines = v.empty() ? 1 : std::stoi(std::string(v));
     } else if (name == "separator") {
@@ -325,19 +334,19 @@ class RulesParser {
       try {
         rules_.dateFormat = csvDateFormat(value);
       } catch (const BadInput& why) {
-        failAt(line.place, "date-format " + quoted(value) + ": " + why.what());
+        failAt(line.place, "date-format " + cited(value) + ": " + why.what());
       }
       rules_.dateFormatText = value;
     } else if (name == "newest-first") {
       rules_.newestFirst = true;
     } else if (name == "decimal-mark") {
       if (value != "." && value != ",") {
-        failAt(line.place, "decimal-mark takes \".\" or \",\", not " + quoted(value));
+        failAt(line.place, "decimal-mark takes \".\" or \",\", not " + cited(value));
       }
       rules_.decimalMark = value[0];
     } else if (name == "balance-type") {
       if (value != "=" && value != "=*" && value != "==" && value != "==*") {
-        failAt(line.place, "balance-type takes =, =*, == or ==*, not " + quoted(value));
+        failAt(line.place, "balance-type takes =, =*, == or ==*, not " + cited(value));
       }
       rules_.balanceType = value;
     }
@@ -353,7 +362,7 @@ class RulesParser {
     } else if (!value.empty() && static_cast<unsigned char>(value[0]) < 0x80 && value[0] != '"') {
       c = value[0];
     } else {
-      failAt(place, "separator takes one character, tab or space, not " + quoted(value));
+      failAt(place, "separator takes one character, tab or space, not " + cited(value));
     }
     rules_.separator = c;
   }
@@ -382,7 +391,7 @@ class RulesParser {
     try {
       return Matcher{andPrefix, field, RulesRegex(pattern)};
     } catch (const BadInput& why) {
-      failAt(place, quoted(pattern) + ": " + why.what());
+      failAt(place, cited(pattern) + ": " + why.what());
     }
   }
 
@@ -410,7 +419,7 @@ class RulesParser {
       }
       const std::string word = leadingWord(std::string_view(t).substr(p));
       if (!isJournalFieldName(word)) {
-        failAt(lines_[j].place, "not a field assignment: " + quoted(std::string_view(t).substr(p)) +
+        failAt(lines_[j].place, "not a field assignment: " + cited(std::string_view(t).substr(p)) +
                                     " (an if block holds field assignments, skip and end)");
       }
       block.assignments.push_back(assignment(std::string_view(t).substr(p), lines_[j].place));
@@ -433,7 +442,7 @@ class RulesParser {
       const std::size_t end = std::min(head.find(sep, start), head.size());
       const std::string name = head.substr(start, end - start);
       if (!isJournalFieldName(name)) {
-        failAt(lines_[i].place, "not a field name in the if table: " + quoted(name));
+        failAt(lines_[i].place, "not a field name in the if table: " + cited(name));
       }
       fields.push_back(name);
       if (end == head.size()) {
@@ -450,7 +459,7 @@ class RulesParser {
       const std::size_t cut = row.text.find(sep);
       if (cut == std::string::npos) {
         failAt(row.place,
-               std::string("a row of the if table without ") + quoted(std::string(1, sep)));
+               std::string("a row of the if table without ") + cited(std::string(1, sep)));
       }
       ConditionalBlock block;
       block.place = row.place;

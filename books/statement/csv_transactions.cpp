@@ -5,6 +5,7 @@
 #include "books/statement/csv_transactions.h"
 
 #include <algorithm>
+#include <deque>
 #include <map>
 #include <set>
 
@@ -14,6 +15,7 @@
 #include "books/statement/csv_records.h"
 #include "books/statement/csv_rules.h"
 #include "books/statement/csv_text.h"
+#include "books/statement/statement_bounds.h"
 
 namespace meridux::statement::csv {
 
@@ -240,7 +242,7 @@ class TransactionBuilder {
           rules_.dateFormat
               ? "with date-format " + rules_.dateFormatText
               : std::string("as YYYY-MM-DD, YYYY/MM/DD or YYYY.MM.DD (no date-format)");
-      failHere("cannot read " + quoted(value) + " as the " + std::string(field) + " " + how);
+      failHere("cannot read " + cited(value) + " as the " + std::string(field) + " " + how);
     }
     return *day;
   }
@@ -249,7 +251,7 @@ class TransactionBuilder {
     if (const auto status = view_.value("status")) {
       const std::string_view s = std::string_view(*status).substr(skipSpaces(*status, 0));
       if (!s.empty() && s != "*" && s != "!") {
-        failHere("the status is " + quoted(*status) + ", not *, ! or empty");
+        failHere("the status is " + cited(*status) + ", not *, ! or empty");
       }
     }
   }
@@ -259,7 +261,7 @@ class TransactionBuilder {
                   std::string_view text) const {
     const AmountReading r = readAmount(currency + simplifySign(text), rules_.decimalMark);
     if (!r.amount) {
-      failHere("cannot read " + quoted(text) + " (" + std::string(field) +
+      failHere("cannot read " + cited(text) + " (" + std::string(field) +
                ") as an amount: " + r.error);
     }
     return *r.amount;
@@ -346,7 +348,7 @@ class TransactionBuilder {
       const char first = p.account.front();
       const char last = p.account.back();
       if ((first == '(' && last == ')') || (first == '[' && last == ']')) {
-        failHere("account" + number + " " + quoted(p.account) +
+        failHere("account" + number + " " + cited(p.account) +
                  " is a virtual posting, which is not supported");
       }
     } else if (!p.amount && !p.balance) {
@@ -511,13 +513,45 @@ char separatorFor(const CsvRules& rules, const std::string& csvName) {
   return extension == "ssv" ? ';' : extension == "tsv" ? '\t' : ',';
 }
 
+// Refused before any rule's pattern sees the record: glibc's regexec takes
+// time that grows with the square of the text.
+void checkFieldLengths(const CsvRules& rules, const CsvRecord& record) {
+  std::size_t whole = 0;
+  for (std::size_t k = 0; k < record.fields.size(); ++k) {
+    const std::size_t bytes = record.fields[k].size();
+    whole += bytes + 1;
+    if (bytes > kMaxFieldBytes) {
+      checkFieldLength(k < rules.fieldNames.size() && !rules.fieldNames[k].empty()
+                           ? "field " + std::to_string(k + 1) + " (" + rules.fieldNames[k] + ")"
+                           : "field " + std::to_string(k + 1),
+                       bytes, record.line);
+    }
+  }
+  if (whole > kMaxRecordBytes) {
+    throw BadInput("the record is " + std::to_string(whole) + " bytes long, longer than any " +
+                       "bank's line (" + std::to_string(kMaxRecordBytes) + " at most)",
+                   record.line);
+  }
+}
+
 // Records after the header lines and the records the if blocks skip, each
-// with the blocks that hold for it.
-std::vector<RecordView> wantedRecords(const CsvRules& rules, const std::vector<CsvRecord>& all) {
-  const auto skipped = std::min(all.size(), static_cast<std::size_t>(rules.skipLines.value_or(0)));
-  std::vector<RecordView> kept;
-  for (std::size_t i = skipped; i < all.size(); ++i) {
-    RecordView view(rules, all[i]);
+// with the blocks that hold for it; kept holds the records they view. Only
+// those are held, and no more of them than a register takes.
+std::vector<RecordView> wantedRecords(const CsvRules& rules,
+                                      CsvRecordReader& reader,
+                                      std::deque<CsvRecord>& kept) {
+  const auto header = static_cast<std::size_t>(rules.skipLines.value_or(0));
+  std::vector<RecordView> views;
+  std::size_t toSkip = header;
+  CsvRecord record;
+  while (reader.next(record)) {
+    if (toSkip > 0) {
+      --toSkip;
+      continue;
+    }
+    checkFieldLengths(rules, record);
+    kept.push_back(std::move(record));
+    RecordView view(rules, kept.back());
     if (view.assignment("end") != nullptr) {
       break;
     }
@@ -526,20 +560,22 @@ std::vector<RecordView> wantedRecords(const CsvRules& rules, const std::vector<C
       if (!std::all_of(count.begin(), count.end(), [](char c) { return c >= '0' && c <= '9'; }) ||
           count.size() > 6) {
         failInRules(skip->place.file, skip->place.line,
-                    "skip takes a number of records, not " + quoted(skip->value));
+                    "skip takes a number of records, not " + cited(skip->value));
       }
       const std::size_t n = count.empty() ? 1 : std::stoul(std::string(count));
-      i += std::max<std::size_t>(n, 1) - 1;
+      toSkip = std::max<std::size_t>(n, 1) - 1;
+      kept.pop_back();
       continue;
     }
-    kept.push_back(std::move(view));
+    checkTransactionCount(views.size() + 1, view.line());
+    views.push_back(std::move(view));
   }
-  for (const RecordView& r : kept) {
+  for (const RecordView& r : views) {
     if (r.fieldCount() < 2) {
       failAtRecord(r.line(), "a record of one field (is the separator right?)");
     }
   }
-  return kept;
+  return views;
 }
 
 // hledger's order: oldest first; the records are reversed first when the
@@ -565,8 +601,9 @@ void putInOrder(std::vector<PendingTransaction>& ts, bool newestFirst) {
 Statement applyCsvRules(const CsvRules& rules,
                         std::string_view csvText,
                         const std::string& csvName) {
-  const std::vector<CsvRecord> records = parseCsvRecords(csvText, separatorFor(rules, csvName));
-  const std::vector<RecordView> views = wantedRecords(rules, records);
+  CsvRecordReader reader(csvText, separatorFor(rules, csvName));
+  std::deque<CsvRecord> records;
+  const std::vector<RecordView> views = wantedRecords(rules, reader, records);
   const std::set<int> numbers = postingNumbers(rules);
   std::vector<PendingTransaction> pending;
   pending.reserve(views.size());
@@ -597,6 +634,13 @@ statement::Statement readCsvStatement(Disk& disk,
                                       const std::string& csvPath,
                                       const std::string& rulesPath) {
   using namespace statement::csv;
+  if (rulesPath.empty()) {
+    // No file is looked for under another name: the rules are the one file
+    // the command is given.
+    throw BadInput(
+        "a CSV statement is read with a rules file, and none was given: name it with "
+        "--rules FILE.rules");
+  }
   return applyCsvRules(readCsvRules(disk, rulesPath), csvText, csvPath);
 }
 

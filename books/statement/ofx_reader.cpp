@@ -12,6 +12,8 @@
 #include "books/amount_text.h"
 #include "books/bad_input.h"
 #include "books/civil_date.h"
+#include "books/cp437_utf8.h"
+#include "books/decimal.h"
 #include "books/statement/ofx_text.h"
 #include "books/statement/private_temp_dir.h"
 #include "books/text_convert.h"
@@ -157,16 +159,15 @@ Transaction transactionOf(const RawTransaction& raw, const DeliveredTransaction&
   t.sourceLine = raw.line;
   const auto date = parseCompactDate(std::string_view(raw.datePosted).substr(0, 8));
   if (!date) {
-    throw BadInput(where(raw.line) + " has no date the bank's day can be read from (\"" +
-                       printable(raw.datePosted) + "\")",
+    throw BadInput(where(raw.line) + " has no date the bank's day can be read from (" +
+                       cited(raw.datePosted) + ")",
                    raw.line);
   }
   t.date = isoText(*date);
   const auto amount = plainAmount(raw.amount, DecimalMark::PointOrComma);
   if (!amount) {
-    throw BadInput(
-        where(raw.line) + " has no amount that can be read (\"" + printable(raw.amount) + "\")",
-        raw.line);
+    throw BadInput(where(raw.line) + " has no amount that can be read (" + cited(raw.amount) + ")",
+                   raw.line);
   }
   t.amount = *amount;
   const double written = std::strtod(amount->c_str(), nullptr);
@@ -206,8 +207,12 @@ void takeBalance(const RawStatement& raw, Statement& s) {
 }  // namespace
 
 Statement readOfx(std::string_view bytes) {
-  const std::string text = escapeBareAmpersands(bytes);
+  std::string text = escapeBareAmpersands(bytes);
   const RawStatement raw = scanOfx(text);
+  // libofx ends a UTF-8 name at its first malformed byte.
+  if (declaresUtf8(text)) {
+    text = withMalformedUtf8Marked(text);
+  }
   const Delivered delivered = runLibofx(text);
   refuseOtherAccounts(delivered);
   if (delivered.statements == 0 && delivered.transactions.empty()) {
@@ -221,7 +226,11 @@ Statement readOfx(std::string_view bytes) {
   Statement s;
   s.format = statement::Format::Ofx;
   for (std::size_t i = 0; i < raw.transactions.size(); ++i) {
-    s.transactions.push_back(transactionOf(raw.transactions[i], delivered.transactions[i]));
+    Transaction t = transactionOf(raw.transactions[i], delivered.transactions[i]);
+    Decimal amount;
+    // An amount of 0 (-0, 0.00) moves no money: no entry stands for it.
+    const bool zero = Decimal::parse(t.amount, amount) && amount.isZero();
+    (zero ? s.skipped : s.transactions).push_back(std::move(t));
   }
   takeBalance(raw, s);
   return s;

@@ -268,5 +268,67 @@ TEST(OfxReaderTest, AStatementWhoseTextLibofxDoesNotFollowIsRefused) {
   }
 }
 
+// A 1.x statement of one transaction per payee and amount.
+std::string sgmlStatement(const std::string& header,
+                          const std::vector<std::pair<std::string, std::string>>& lines) {
+  std::string out = "OFXHEADER:100\nDATA:OFXSGML\nVERSION:102\n" + header +
+                    "\n\n<OFX><BANKMSGSRSV1><STMTTRNRS><STMTRS><CURDEF>USD\n"
+                    "<BANKACCTFROM><BANKID>1<ACCTID>2<ACCTTYPE>CHECKING</BANKACCTFROM>\n"
+                    "<BANKTRANLIST>\n";
+  int id = 0;
+  for (const auto& [payee, amount] : lines) {
+    out += "<STMTTRN><TRNTYPE>OTHER<DTPOSTED>20210910<TRNAMT>" + amount + "<FITID>" +
+           std::to_string(++id) + "<NAME>" + payee + "\n</STMTTRN>\n";
+  }
+  return out + "</BANKTRANLIST></STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>\n";
+}
+
+// libofx ends a UTF-8 name at its first malformed byte ("OVER"): each such
+// byte is "?" and the rest of the name is kept, in a 1.x and a 2.x file.
+TEST(OfxReaderTest, AMalformedUtf8ByteDoesNotEndTheName) {
+  const std::vector<std::pair<std::string, std::string>> lines = {
+      {"over\xc0\xafslash", "-1.00"}, {"a\xed\xa0\x80z", "-2.00"}, {"Caf\xc3\xa9", "-3.00"}};
+  const std::vector<std::string> wanted = {"over??slash", "a???z", "Caf\xc3\xa9"};
+  for (const std::string header :
+       {"ENCODING:UTF-8\nCHARSET:NONE", "ENCODING:UTF-8\nCHARSET:CSUNICODE"}) {
+    SCOPED_TRACE(header);
+    const Statement s = readOfx(sgmlStatement(header, lines));
+    ASSERT_EQ(s.transactions.size(), 3u);
+    for (std::size_t i = 0; i < wanted.size(); ++i) {
+      EXPECT_EQ(s.transactions[i].payee, wanted[i]);
+    }
+  }
+  std::string xml = sampleBytes("ofx_spec201_stmtrs_example.xml");
+  xml.insert(xml.find("<CHECKNUM>"), "<NAME>over\xc0\xafslash</NAME>");
+  const Statement s = readOfx("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + xml);
+  ASSERT_EQ(s.transactions.size(), 2u);
+  EXPECT_EQ(s.transactions[0].payee, "over??slash");
+  // A Windows-1252 statement's bytes are its own, not malformed UTF-8.
+  const Statement latin =
+      readOfx(sgmlStatement("ENCODING:USASCII\nCHARSET:1252", {{"Caf\xe9", "-1.00"}}));
+  EXPECT_EQ(latin.transactions.at(0).payee, "Caf\xc3\xa9");
+}
+
+// A line of amount zero moves no money: it is no transaction, but is kept
+// apart, so that the import can say that it skipped it.
+TEST(OfxReaderTest, AZeroAmountIsSkipped) {
+  const Statement s = readOfx(sgmlStatement("ENCODING:USASCII\nCHARSET:1252", {{"Zero", "0"},
+                                                                               {"Pay", "5.00"},
+                                                                               {"Minus zero", "-0"},
+                                                                               {"Cents", "-0.00"},
+                                                                               {"Fee", "-0.01"}}));
+  std::vector<std::string> kept;
+  for (const auto& t : s.transactions) {
+    kept.push_back(t.payee + " " + t.amount);
+  }
+  EXPECT_EQ(kept, (std::vector<std::string>{"Pay 5.00", "Fee -0.01"}));
+  std::vector<std::string> skipped;
+  for (const auto& t : s.skipped) {
+    skipped.push_back(t.payee + " " + t.amount);
+    EXPECT_GT(t.sourceLine, 0);
+  }
+  EXPECT_EQ(skipped, (std::vector<std::string>{"Zero 0.00", "Minus zero 0.00", "Cents 0.00"}));
+}
+
 }  // namespace
 }  // namespace meridux::importer

@@ -1,9 +1,12 @@
 #include "books/statement/ofx_text.h"
 
-#include "books/text_convert.h"
-
+#include <algorithm>
 #include <array>
 #include <cctype>
+
+#include "books/bad_input.h"
+#include "books/statement/statement_bounds.h"
+#include "books/text_convert.h"
 
 namespace meridux::importer {
 
@@ -49,7 +52,13 @@ class Scanner {
       const std::string_view rest = text_.substr(open);
       if (startsWith(rest, "<!--")) {
         skipPast("-->");
-      } else if (startsWith(rest, "<?") || startsWith(rest, "<!")) {
+      } else if (startsWith(rest, "<!")) {
+        // A DOCTYPE, an ENTITY or a marked section would have the parser
+        // read the files it names or expand entities without end.
+        throw BadInput("a markup declaration (" + printable(rest.substr(0, 10)) +
+                           "...): a bank statement needs none, and it can name other files",
+                       line_);
+      } else if (startsWith(rest, "<?")) {
         skipPast(">");
       } else {
         tag();
@@ -78,6 +87,7 @@ class Scanner {
     }
     const int tagLine = line_;
     std::string_view name = text_.substr(at_ + 1, close - at_ - 1);
+    statement::checkFieldLength("a tag", name.size(), tagLine);
     advanceTo(close + 1);
     const bool end = !name.empty() && name.front() == '/';
     if (end) {
@@ -86,9 +96,11 @@ class Scanner {
     const std::string tagName = upperText(trimmed(name, kWhiteSpace));
     // An element's value: the text up to the next tag or comment.
     const auto next = text_.find('<', at_);
-    const std::string value(trimmed(
-        text_.substr(at_, next == std::string_view::npos ? std::string_view::npos : next - at_),
-        kWhiteSpace));
+    const std::string_view raw =
+        text_.substr(at_, next == std::string_view::npos ? std::string_view::npos : next - at_);
+    statement::checkFieldLength(end ? "the text after </" + tagName + ">" : tagName, raw.size(),
+                                tagLine);
+    const std::string value(trimmed(raw, kWhiteSpace));
     if (end) {
       endTag(tagName);
     } else {
@@ -100,6 +112,7 @@ class Scanner {
     if (isStatementTag(name)) {
       ++statement_;
     } else if (name == "STMTTRN") {
+      statement::checkTransactionCount(out_.transactions.size() + 1, line);
       out_.transactions.push_back(RawTransaction{});
       out_.transactions.back().line = line;
       out_.transactions.back().statement = statement_;
@@ -162,6 +175,27 @@ std::string escapeBareAmpersands(std::string_view ofx) {
     out += known ? "&" : "&amp;";
   }
   return out;
+}
+
+bool declaresUtf8(std::string_view ofx) {
+  const std::string head = upperText(ofx.substr(0, std::min(ofx.find('<'), ofx.size())));
+  if (const auto at = head.find("ENCODING:"); at != std::string::npos) {
+    const std::string_view rest = std::string_view(head).substr(at + 9);
+    const std::string_view value = trimmed(rest.substr(0, rest.find('\n')), kWhiteSpace);
+    return value == "UTF-8" || value == "UTF8";
+  }
+  std::string_view text = ofx.substr(startsWith(ofx, "\xEF\xBB\xBF") ? 3 : 0);
+  text.remove_prefix(std::min(text.find_first_not_of(kWhiteSpace), text.size()));
+  if (!startsWith(text, "<?xml")) {
+    return false;
+  }
+  const std::string declaration = upperText(text.substr(0, text.find("?>")));
+  const auto at = declaration.find("ENCODING=");
+  if (at == std::string::npos) {
+    return true;
+  }
+  const std::string_view value = std::string_view(declaration).substr(at + 10);
+  return startsWith(value, "UTF-8") || startsWith(value, "UTF8");
 }
 
 RawStatement scanOfx(std::string_view ofx) {

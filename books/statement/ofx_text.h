@@ -14,6 +14,10 @@ namespace meridux::importer {
 // such as AT&T comes through whole. Adds no line.
 std::string escapeBareAmpersands(std::string_view ofx);
 
+// Whether the statement says it is UTF-8: a 1.x header's ENCODING:UTF-8, or
+// a 2.x XML declaration with that encoding or none.
+bool declaresUtf8(std::string_view ofx);
+
 // One STMTTRN aggregate's elements as written (trimmed; empty when absent).
 struct RawTransaction {
   std::string datePosted;  // DTPOSTED: YYYYMMDD, maybe a time and a zone after it
@@ -35,7 +39,11 @@ struct RawStatement {
 };
 
 // Reads the tags of a 1.x (SGML) or 2.x (XML) statement, comments and
-// processing instructions skipped, tag names in any case.
+// processing instructions skipped, tag names in any case. Raises BadInput
+// with its line for what no bank statement holds and what would cost the
+// parser after it dearly: a markup declaration (<!DOCTYPE, <!ENTITY, a
+// marked section), more than kMaxTransactions transactions, or a tag or a
+// text between tags longer than kMaxFieldBytes.
 RawStatement scanOfx(std::string_view ofx);
 
 }  // namespace meridux::importer

@@ -130,7 +130,7 @@ std::vector<CivilDate> resolveDates(const std::vector<RawDate>& raw) {
   for (const RawDate& r : raw) {
     const auto p = splitDate(r.text);
     if (!p) {
-      throw BadInput("the date \"" + printable(r.text) + "\" cannot be read", r.line);
+      throw BadInput("the date " + cited(r.text) + " cannot be read", r.line);
     }
     parts.push_back(*p);
   }
@@ -148,15 +148,15 @@ std::vector<CivilDate> resolveDates(const std::vector<RawDate>& raw) {
     // Name the first date that is no day in one order, or in either.
     for (std::size_t i = 0; i < parts.size(); ++i) {
       if (!dateIn(parts[i], Order::DayFirst) && !dateIn(parts[i], Order::MonthFirst)) {
-        throw BadInput("the date \"" + printable(raw[i].text) + "\" is no day", raw[i].line);
+        throw BadInput("the date " + cited(raw[i].text) + " is no day", raw[i].line);
       }
     }
     throw BadInput("the dates are neither all day-first nor all month-first; give --date-format",
                    raw.front().line);
   }
   if (dayFirst && monthFirst && differs) {
-    throw BadInput("the date \"" + printable(differs->text) +
-                       "\" and the others read both day-first and month-first; give "
+    throw BadInput("the date " + cited(differs->text) +
+                       " and the others read both day-first and month-first; give "
                        "--date-format, such as %d/%m/%Y or %m/%d/%Y",
                    differs->line);
   }
@@ -173,9 +173,9 @@ std::vector<CivilDate> datesInFormat(const std::vector<RawDate>& raw, const Date
   for (const RawDate& r : raw) {
     const auto date = format.parse(r.text);
     if (!date) {
-      throw BadInput("the date \"" + printable(r.text) + "\" does not match the format \"" +
-                         format.text() + "\"",
-                     r.line);
+      throw BadInput(
+          "the date " + cited(r.text) + " does not match the format " + cited(format.text()),
+          r.line);
     }
     dates.push_back(*date);
   }
@@ -269,7 +269,7 @@ class QifParser {
       return;
     }
     if (lowered.rfind("!type:", 0) != 0) {
-      throw BadInput("unknown QIF header \"" + printable(l) + "\"", line);
+      throw BadInput("unknown QIF header " + cited(l), line);
     }
     sawType_ = true;
     const std::string type(trimmed(std::string_view(lowered).substr(6), kWhiteSpace));
@@ -378,7 +378,7 @@ class QifParser {
 std::string amountOf(const std::string& text, int line) {
   const auto plain = plainAmount(text, DecimalMark::PointWithGroups);
   if (!plain) {
-    throw BadInput("the amount \"" + printable(text) + "\" cannot be read", line);
+    throw BadInput("the amount " + cited(text) + " cannot be read", line);
   }
   return *plain;
 }

@@ -62,8 +62,10 @@ TEST(ReadStatementTest, FilesThatCannotBeReadAreRefusedWithTheirReason) {
       {"LARGER", "", "the statement is larger than 64 MiB"},
       // Read whole, and on to its rules.
       {"EXACT", "none.rules", "none.rules: No such file or directory"},
-      // A CSV statement without rules.
-      {"PLAIN", "", ": No such file or directory"},
+      // A CSV statement without rules: no file was looked for.
+      {"PLAIN", "",
+       "a CSV statement is read with a rules file, and none was given: name it with --rules "
+       "FILE.rules"},
   };
   PosixDisk disk(dir.path().string());
   for (const Case& c : cases) {

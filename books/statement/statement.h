@@ -24,7 +24,10 @@ struct Transaction {
 
 struct Statement {
   Format format = Format::Ofx;
-  std::vector<Transaction> transactions;     // in statement order
+  std::vector<Transaction> transactions;  // in statement order
+  // Lines of the statement that change no balance (an amount of zero), left
+  // out of transactions, in statement order.
+  std::vector<Transaction> skipped;
   std::optional<std::string> ledgerBalance;  // the ending balance, plain decimal text
   std::optional<std::string> balanceDate;    // "YYYY-MM-DD" of that balance
 };

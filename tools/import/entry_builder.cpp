@@ -73,8 +73,9 @@ std::optional<char> accountCodeFor(std::string_view text,
 }
 
 std::string describe(const statement::Transaction& t) {
-  std::string text = "the transaction of " + t.date + " for " + t.amount;
-  std::string detail = printable(t.payee);
+  std::string text =
+      "the transaction of " + cutForMessage(t.date) + " for " + cutForMessage(t.amount);
+  std::string detail = cutForMessage(t.payee);
   if (t.sourceLine > 0) {
     detail += (detail.empty() ? "" : ", ") + std::string("line ") + std::to_string(t.sourceLine);
   }

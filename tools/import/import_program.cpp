@@ -128,6 +128,9 @@ void printOutcomes(const ImportPlan& plan, const statement::Statement& s, std::o
         break;
     }
   }
+  for (const statement::Transaction& t : s.skipped) {
+    out << "skipped:  " << transactionText(t) << ": an amount of zero changes no balance\n";
+  }
 }
 
 // The new register, its backup (the old register) and the side file are all
@@ -215,6 +218,7 @@ int run(const Options& o, std::ostream& out, Disk& disk, const std::string& work
   const auto writeOutcomes = [&] {
     printOutcomes(plan, s, out);
     out << "added " << plan.added << ", matched " << plan.matched << ", reported " << plan.reported
+        << (s.skipped.empty() ? "" : ", skipped " + std::to_string(s.skipped.size()))
         << (o.dryRun ? " (dry run: nothing written)" : "") << "\n";
     companion::flushOutput(out);
   };

@@ -5,16 +5,20 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <set>
 #include <sstream>
 #include <thread>
 
 #include "books/statement/read_statement.h"
+#include "books/statement/statement_bounds.h"
 #include "books/statement/testing/statement_files.h"
 #include "console/number_text.h"
 #include "datafile/data_file.h"
@@ -428,6 +432,7 @@ TEST_F(ImportProgramTest, ExitStatusAndOneLineOfReason) {
   std::filesystem::resize_file(dir.file("huge.ofx"), kStatementMaxBytes + 1);
   statement("s.csv", "2003-01-02,Shop,-1.50\n");
   statement("loop.rules", "include loop.rules\n");
+  statement("digits.qif", "!Type:Bank\nD01/13/2003\nT" + std::string(100000, '9') + "\n^\n");
   struct Case {
     std::vector<std::string> args;
     int status;
@@ -454,6 +459,11 @@ TEST_F(ImportProgramTest, ExitStatusAndOneLineOfReason) {
       {{"MAINACCT.HOM", "both.qif"}, 1, "both.qif line 2: the date \"01/02/2003\""},
       {{"MAINACCT.HOM", "big.qif"}, 1, "for 123456.78 (Lottery, line 2) is larger than"},
       {{"--config", "NONE.CFG", "MAINACCT.HOM", "bank.ofx"}, 1, "cannot read NONE.CFG"},
+      {{"MAINACCT.HOM", "s.csv"},
+       1,
+       "s.csv: a CSV statement is read with a rules file, and none was given: name it with "
+       "--rules FILE.rules"},
+      {{"MAINACCT.HOM", "digits.qif"}, 1, "999..."},
   };
   for (const Case& c : cases) {
     const Outcome r = import(c.args);
@@ -464,9 +474,12 @@ TEST_F(ImportProgramTest, ExitStatusAndOneLineOfReason) {
     EXPECT_NE(r.err.find(c.says), std::string::npos);
     // One line of reason; a usage error adds the hint.
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), c.status == 2 ? 2 : 1);
+    // Input is echoed cut, whatever its length.
+    EXPECT_LT(r.err.size(), 300u);
   }
-  EXPECT_EQ(dir.names(), (std::vector<std::string>{"bank.ofx", "big.qif", "both.qif", "card.ofx",
-                                                   "huge.ofx", "loop.rules", "s.csv"}));
+  EXPECT_EQ(dir.names(),
+            (std::vector<std::string>{"bank.ofx", "big.qif", "both.qif", "card.ofx", "digits.qif",
+                                      "huge.ofx", "loop.rules", "s.csv"}));
   EXPECT_EQ(import({"--help"}).status, 0);
   EXPECT_EQ(import({"--version"}).out.rfind("meridux-import ", 0), 0u);
 }
@@ -479,6 +492,278 @@ TEST_F(ImportProgramTest, MoneyOutTakesTheAccountByName) {
                             statement("s.ofx", sampleBytes("ofx_spec201_stmtrs_example.xml"))});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(recordAccount(load().reg.record(1)), 'B');
+}
+
+// A line of amount zero moves no money: no entry, no deposit number used,
+// and a line that says it was skipped.
+TEST_F(ImportProgramTest, AZeroAmountIsSkipped) {
+  const Blocks b = blocksOf(sampleBytes("fake1.ofx"));
+  std::vector<std::string> lines;
+  for (const char* amount : {"0", "25.00", "-0", "-0.00"}) {
+    std::string t = b.transactions[0];
+    const auto at = t.find("<TRNAMT>") + 8;
+    t.replace(at, t.find('\n', at) - at, amount);
+    t.insert(t.find("<FITID>") + 7, std::string(amount) + "-");
+    lines.push_back(t);
+  }
+  const Outcome r =
+      import({"--debit-account", "A", "MAINACCT.HOM", statement("s.ofx", b.with(lines))});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "added:    09-10    1 OVERLIMIT FEE             D* 25.00\n"
+            "skipped:  2021-09-10 0.00 Overlimit Fee: an amount of zero changes no balance\n"
+            "skipped:  2021-09-10 0.00 Overlimit Fee: an amount of zero changes no balance\n"
+            "skipped:  2021-09-10 0.00 Overlimit Fee: an amount of zero changes no balance\n"
+            "added 1, matched 0, reported 0, skipped 3\n");
+  const Loaded l = load();
+  EXPECT_EQ(l.reg.count, 1);
+  EXPECT_EQ(l.reg.lastDepositNumber, 1.0f);
+}
+
+// A 2.x statement of libofx's samples with a declaration before its <OFX>.
+std::string xmlStatementWith(const std::string& declaration) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<?OFX OFXHEADER=\"200\" VERSION=\"211\" "
+         "SECURITY=\"NONE\" OLDFILEUID=\"NONE\" NEWFILEUID=\"NONE\"?>\n" +
+         declaration + "\n" + sampleBytes("ofx_spec201_stmtrs_example.xml");
+}
+
+std::string parameterEntityBomb() {
+  std::string d = "<!DOCTYPE OFX [\n<!ENTITY % a \"xxxxxxxxxxxxxxxx\">\n";
+  for (char e = 'b'; e <= 'm'; ++e) {
+    const std::string before = std::string("%") + static_cast<char>(e - 1) + ";";
+    d += std::string("<!ENTITY % ") + e + " \"";
+    for (int k = 0; k < 8; ++k) {
+      d += before;
+    }
+    d += "\">\n";
+  }
+  return d + "<!ENTITY x \"%m;\">\n]>";
+}
+
+// The command as a process under a limit of time and of address space.
+struct LimitedRun {
+  int status = -1;
+  std::string err;
+  double seconds = 0;
+  long maxKilobytes = 0;  // its peak resident memory
+};
+
+LimitedRun runLimited(const std::vector<std::string>& args, const std::string& tmpdir) {
+  TempDir measure;
+  const std::string memory = measure.file("memory");
+  std::vector<std::string> argv = {
+    "/usr/bin/time",
+    "-f",
+    "%M",
+    "-o",
+    memory,
+    "/bin/sh",
+    "-c",
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer's shadow memory takes terabytes of
+    // address space: the time limit alone.
+    "exec timeout 30 \"$@\"",
+#else
+    "ulimit -v 1048576; exec timeout 30 \"$@\"",
+#endif
+    "sh",
+    "/usr/bin/env",
+    "TMPDIR=" + tmpdir,
+    MERIDUX_IMPORT_BINARY
+  };
+  argv.insert(argv.end(), args.begin(), args.end());
+  const auto start = std::chrono::steady_clock::now();
+  const testing::ToolRun run = testing::runTool(argv);
+  LimitedRun r;
+  r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  r.status = run.status;
+  r.err = run.err;
+  // time writes its lines ("Command exited with non-zero status 1"), the
+  // figure last.
+  std::istringstream lines(readWhole(memory));
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty() && std::isdigit(static_cast<unsigned char>(line[0]))) {
+      r.maxKilobytes = std::stol(line);
+    }
+  }
+  return r;
+}
+
+// Statements and rules made to hang the command, exhaust its memory or
+// have it read other files: each is refused at once, in one line.
+TEST_F(ImportProgramTest, HostileStatementsAndRulesEndAtOnce) {
+  const std::string fifo = dir.file("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  statement("zero.ofx", xmlStatementWith("<!DOCTYPE OFX SYSTEM \"/dev/zero\">"));
+  statement("passwd.ofx", xmlStatementWith("<!DOCTYPE OFX SYSTEM \"/etc/passwd\">"));
+  statement("fifo.ofx", xmlStatementWith("<!DOCTYPE OFX SYSTEM \"" + fifo + "\">"));
+  statement("bomb.ofx", xmlStatementWith(parameterEntityBomb()));
+  const Blocks b = blocksOf(sampleBytes("fake1.ofx"));
+  std::vector<std::string> many;
+  for (int copy = 0; copy < 900; ++copy) {
+    for (const std::string& t : b.transactions) {
+      many.push_back(t);
+      many.back().insert(many.back().find("<FITID>") + 7, std::to_string(copy) + "-");
+    }
+  }
+  statement("long.ofx", b.with(many));  // 96,300 transactions, 10 MB
+  std::string blanks = b.transactions[0];
+  blanks.insert(blanks.find("<NAME>") + 6, std::string(1 << 20, ' '));
+  statement("blanks.ofx", b.with({blanks}));
+
+  statement("s.csv", "2003-01-02,Shop,-1.50\n");
+  const std::string rules = "fields date,description,amount\ndate-format %Y-%m-%d\n";
+  statement("plain.rules", rules);
+  statement("zero.rules", "include /dev/zero\n");
+  statement("fifo.rules", "include fifo\n");
+  for (int i = 1; i <= 9; ++i) {
+    std::string text = i == 1 ? rules : "";
+    for (int k = 0; k < 10; ++k) {
+      text += "include " + (i < 9 ? "f" + std::to_string(i + 1) + ".rules" : "plain.rules") + "\n";
+    }
+    statement("f" + std::to_string(i) + ".rules", text);
+  }
+  statement("amazon.rules", rules + "if %description AMAZON.*MKTPLACE\n  account2 B\n");
+  std::string amazon = "2003-01-02,";
+  while (amazon.size() < 210000) {
+    amazon += "AMAZON ";
+  }
+  statement("amazon.csv", amazon + ",-1.50\n");
+  {
+    std::ofstream out(dir.file("million.csv"));
+    for (int i = 0; i < 1000000; ++i) {
+      out << "2003-01-" << i % 18 + 10 << ",Shop " << i << ",-1.50\n";
+    }
+  }
+
+  struct Case {
+    std::vector<std::string> args;
+    std::string says;
+  };
+  const std::string markup = "a markup declaration (<!DOCTYPE ...)";
+  const std::vector<Case> cases = {
+      {{"zero.ofx"}, "zero.ofx line 3: " + markup},
+      {{"passwd.ofx"}, "passwd.ofx line 3: " + markup},
+      {{"fifo.ofx"}, "fifo.ofx line 3: " + markup},
+      {{"bomb.ofx"}, "bomb.ofx line 3: " + markup},
+      {{"long.ofx"}, "more than 900 transactions, more than a register can take"},
+      {{"blanks.ofx"},
+       "line 50: NAME is 1048591 bytes long, longer than any bank's field (4096 at most)"},
+      {{"--rules", "/dev/zero", "s.csv"}, "/dev/zero"},
+      {{"--rules", "fifo", "s.csv"}, "fifo"},
+      {{"--rules", "zero.rules", "s.csv"}, "zero.rules:1: cannot include /dev/zero"},
+      {{"--rules", "fifo.rules", "s.csv"}, "fifo.rules:1: cannot include"},
+      {{"--rules", "f1.rules", "s.csv"}, "more than 64 includes in all"},
+      {{"--rules", "amazon.rules", "amazon.csv"},
+       "amazon.csv line 1: field 2 (description) is 209993 bytes long"},
+      {{"--rules", "plain.rules", "million.csv"},
+       "million.csv line 901: the statement holds more than 900 transactions"},
+  };
+  TempDir tmp;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    std::vector<std::string> args = {"--debit-account", "A", dir.file("MAINACCT.HOM")};
+    for (const std::string& a : c.args) {
+      args.push_back(a.find('/') == std::string::npos && a.find('.') != std::string::npos
+                         ? dir.file(a)
+                     : a == "fifo" ? fifo
+                                   : a);
+    }
+    const LimitedRun r = runLimited(args, tmp.path());
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_LT(r.seconds, 2.0);
+    // The statement itself (10 MB, the CSV 27 MB) and no more than that again.
+    EXPECT_LT(r.maxKilobytes, 100 * 1024);
+    EXPECT_FALSE(dir.has("MAINACCT.HOM"));
+  }
+  EXPECT_TRUE(tmp.names().empty());
+}
+
+// The files a run of the command opens, as strace sees every open: those in
+// the private temporary directory under one name, since theirs are random.
+std::optional<std::set<std::string>> filesOpened(const std::vector<std::string>& args,
+                                                 const std::string& tmpdir) {
+  const std::string strace = testing::findTool("strace");
+  if (strace.empty()) {
+    return std::nullopt;
+  }
+  TempDir trace;
+  const std::string log = trace.file("log");
+  // Ended after a while should the statement make it hang.
+  std::vector<std::string> argv = {"/usr/bin/timeout",
+                                   "20",
+                                   strace,
+                                   "-f",
+                                   "-qq",
+                                   "-e",
+                                   "trace=open,openat,openat2,creat",
+                                   "-o",
+                                   log,
+                                   "/usr/bin/env",
+                                   "TMPDIR=" + tmpdir,
+                                   MERIDUX_IMPORT_BINARY};
+  argv.insert(argv.end(), args.begin(), args.end());
+  testing::runTool(argv);
+  std::set<std::string> files;
+  std::istringstream lines(readWhole(log));
+  for (std::string line; std::getline(lines, line);) {
+    const auto open = line.find('"');
+    const auto close = line.find('"', open + 1);
+    if (open == std::string::npos || close == std::string::npos) {
+      continue;
+    }
+    const std::string path = line.substr(open + 1, close - open - 1);
+    files.insert(path.rfind(tmpdir, 0) == 0 ? "TMPDIR" : path);
+  }
+  if (files.empty()) {
+    return std::nullopt;  // ptrace is not allowed here
+  }
+  return files;
+}
+
+// A declaration in the statement makes the command open no file that a
+// statement without one does not: not /etc/passwd, /dev/zero or a FIFO.
+TEST_F(ImportProgramTest, OnlyTheStatementIsRead) {
+  const std::string fifo = dir.file("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  TempDir tmp;
+  const std::vector<std::string> options = {"--dry-run", "--debit-account", "A",
+                                            dir.file("MAINACCT.HOM")};
+  auto args = [&](const std::string& name, const std::string& bytes) {
+    std::vector<std::string> a = options;
+    a.push_back(dir.file(statement(name, bytes)));
+    return a;
+  };
+  const auto plain = filesOpened(args("plain.ofx", xmlStatementWith("")), tmp.path());
+  if (!plain) {
+    GTEST_SKIP() << "strace is not installed or may not trace here (ptrace not allowed)";
+  }
+  ASSERT_TRUE(plain->count(dir.file("plain.ofx")));
+  ASSERT_TRUE(plain->count("TMPDIR"));  // libofx's copy
+  const Blocks b = blocksOf(sampleBytes("fake1.ofx"));
+  const std::vector<std::pair<std::string, std::string>> hostile = {
+      {"zero.ofx", xmlStatementWith("<!DOCTYPE OFX SYSTEM \"/dev/zero\">")},
+      {"passwd.ofx", xmlStatementWith("<!DOCTYPE OFX SYSTEM \"/etc/passwd\">")},
+      {"fifo.ofx", xmlStatementWith("<!DOCTYPE OFX SYSTEM \"" + fifo + "\">")},
+      {"public.ofx", xmlStatementWith("<!DOCTYPE OFX PUBLIC \"-//X//DTD X//EN\" \"/etc/passwd\">")},
+      {"entity.ofx", xmlStatementWith("<!DOCTYPE OFX [<!ENTITY p SYSTEM \"/etc/passwd\">]>")},
+      {"sgml.ofx", b.head + "<!DOCTYPE OFX SYSTEM \"/etc/passwd\">\n" + b.transactions[0] + b.tail},
+  };
+  for (const auto& [name, bytes] : hostile) {
+    SCOPED_TRACE(name);
+    const auto opened = filesOpened(args(name, bytes), tmp.path());
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(opened->count(dir.file(name)));
+    for (const std::string& file : *opened) {
+      EXPECT_TRUE(file == dir.file(name) || plain->count(file)) << file;
+    }
+    EXPECT_FALSE(opened->count("/etc/passwd"));
+    EXPECT_FALSE(opened->count("/dev/zero"));
+    EXPECT_FALSE(opened->count(fifo));
+  }
+  EXPECT_TRUE(tmp.names().empty());
 }
 
 // The command itself, as a process: libofx's crash samples end it with
@@ -506,15 +791,16 @@ TEST_F(ImportProgramTest, CrashSamplesEndTheCommandWithStatus1) {
 }
 
 // Ended while libofx reads a long statement, the command leaves no
-// temporary file behind.
+// temporary file behind. The statement is as long as one can be: as many
+// transactions as a register takes, each with a memo near the longest.
 TEST_F(ImportProgramTest, NoTemporaryFileAfterSigterm) {
   const Blocks b = blocksOf(sampleBytes("fake1.ofx"));
   std::vector<std::string> many;
-  for (int copy = 0; copy < 200; ++copy) {
-    for (const std::string& t : b.transactions) {
-      many.push_back(t);
-      many.back().insert(many.back().find("<FITID>") + 7, std::to_string(copy) + "-");
-    }
+  for (std::size_t i = 0; i < statement::kMaxTransactions; ++i) {
+    std::string t = b.transactions[i % b.transactions.size()];
+    t.insert(t.find("<FITID>") + 7, std::to_string(i) + "-");
+    t.insert(t.find("</STMTTRN>"), "<MEMO>" + std::string(4000, 'm') + "\n");
+    many.push_back(std::move(t));
   }
   const std::string s = dir.file(statement("long.ofx", b.with(many)));
   TempDir tmp;

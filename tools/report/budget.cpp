@@ -45,6 +45,10 @@ bool Budget::empty() const {
 Budget parseBudget(std::string_view text, const std::array<std::string, kAccountCount>& names) {
   Budget budget;
   int lineNumber = 0;
+  // A text editor may begin a UTF-8 file with a byte-order mark.
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") {
+    text.remove_prefix(3);
+  }
   while (!text.empty()) {
     const auto end = text.find('\n');
     const std::string_view line = trimmed(text.substr(0, end), kBlankTabOrReturn);
@@ -64,13 +68,19 @@ Budget parseBudget(std::string_view text, const std::array<std::string, kAccount
     }
     Decimal amount;
     if (!Decimal::parse(amountText, amount) || amount.isNegative()) {
-      throw BudgetError(lineNumber, "\"" + std::string(line.substr(split + 1)) +
-                                        "\" is not an amount such as 2500.00");
+      throw BudgetError(lineNumber,
+                        cited(line.substr(split + 1)) + " is not an amount such as 2500.00");
+    }
+    // Money is in cents, as the import takes it: 400.001 is no amount to
+    // round quietly.
+    if (amount.places() > 2) {
+      throw BudgetError(lineNumber,
+                        cited(line.substr(split + 1)) + " has more than two decimal places");
     }
     const std::optional<std::size_t> index = accountOf(account, names);
     if (!index) {
-      throw BudgetError(lineNumber, "\"" + std::string(account) +
-                                        "\" is neither an account code A-N nor an account name");
+      throw BudgetError(lineNumber,
+                        cited(account) + " is neither an account code A-N nor an account name");
     }
     if (budget.monthly[*index]) {
       throw BudgetError(lineNumber, "account " + std::string(1, static_cast<char>('A' + *index)) +

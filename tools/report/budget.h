@@ -26,7 +26,9 @@ struct BudgetError : std::runtime_error {
 // Lines of an account and a monthly amount ("M 2500.00" or "Medical 2500.00"):
 // the account is its code A-N or its configured name, in any case; the amount
 // a plain decimal, a "$" before it allowed. Lines whose first character other
-// than a blank is "#" and blank lines are skipped. Names are UTF-8.
+// than a blank is "#" and blank lines are skipped. Names are UTF-8; a
+// byte-order mark before the first line is skipped. An amount of more than
+// two decimal places is refused.
 Budget parseBudget(std::string_view text, const std::array<std::string, kAccountCount>& names);
 
 }  // namespace meridux::report
