@@ -20,6 +20,7 @@ struct Options {
   bool interactive = false;
   bool prune = false;
   bool confirmed = false;  // --yes: unmark reconciled entries too
+  bool explain = false;    // what may make the difference
   // How the statement is read.
   std::optional<std::string> format;  // ofx, qif or csv
   std::optional<std::string> rulesPath;

@@ -13,6 +13,7 @@
 #include "tools/companion/input_file.h"
 #include "tools/companion/output_file.h"
 #include "tools/export/money_text.h"
+#include "tools/reconcile/explain.h"
 #include "tools/reconcile/figures.h"
 #include "tools/reconcile/options.h"
 #include "tools/reconcile/statement_marks.h"
@@ -130,7 +131,11 @@ bool balanced(const Figures& f) {
   return f.difference && exporter::centsText(*f.difference) == "0.00";
 }
 
-void writeFigures(const Options& o, const Loaded& l, const Figures& f, std::ostream& out) {
+void writeFigures(const std::optional<std::string>& through,
+                  const Options& o,
+                  const Loaded& l,
+                  const Figures& f,
+                  std::ostream& out) {
   using exporter::centsText;
   const Register& reg = *l.reg;
   out << "register: " << printable(o.registerPath) << ", " << reg.count << " entries, "
@@ -142,7 +147,7 @@ void writeFigures(const Options& o, const Loaded& l, const Figures& f, std::ostr
   } else {
     out << "statement balance: not given (--balance or --statement)\n";
   }
-  out << "outstanding entries" << (o.through ? " through " + *o.through : std::string()) << ": "
+  out << "outstanding entries" << (through ? " through " + *through : std::string()) << ": "
       << f.outstanding.size() << "\n";
   for (int i : f.outstanding) {
     out << entryLine(reg, i) << "\n";
@@ -254,8 +259,15 @@ int reconcile(const Options& o, std::ostream& out, std::ostream& err, const Envi
       marks = std::move(edited);
     }
   }
+  // The statement's own date when none is given: what the bank did after it
+  // cannot be on the statement.
+  std::optional<std::string> throughText = o.through;
+  if (!throughText && fromStatement && fromStatement->balanceDate &&
+      fromStatement->balanceDate->size() == 10) {
+    throughText = fromStatement->balanceDate->substr(5);
+  }
   const std::optional<double> through =
-      o.through ? std::optional<double>(dateSortKey(*o.through)) : std::nullopt;
+      throughText ? std::optional<double>(dateSortKey(*throughText)) : std::nullopt;
   Figures f = workOut(*l.reg, marks, statement, through);
   int status = f.statement ? (balanced(f) ? kExitBalanced : kExitNotBalanced) : kExitBalanced;
   if (o.finish) {
@@ -269,9 +281,16 @@ int reconcile(const Options& o, std::ostream& out, std::ostream& err, const Envi
       status = kExitNotBalanced;
     }
   }
-  writeFigures(o, l, f, out);
+  writeFigures(throughText, o, l, f, out);
   if (fromStatement) {
     writeStatementMarks(*fromStatement, *l.reg, out);
+  }
+  if (o.explain && f.difference) {
+    ExplainQuestion q{*l.reg, marks, *f.difference, through, nullptr, {}};
+    q.statement = fromStatement ? &fromStatement->transactions : nullptr;
+    for (const std::string& line : explanationLines(explain(q), *l.reg)) {
+      out << line << "\n";
+    }
   }
   if (o.prune) {
     l.marks.orphaned.clear();

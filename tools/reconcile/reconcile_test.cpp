@@ -116,6 +116,33 @@ TEST_F(ReconcileTest, MarksFollowTheirEntriesThroughASortAndAChangeOrphansThem) 
   EXPECT_EQ(dir.read("OCT.CLR"), "c " + std::string(kGrocer) + "\n");
 }
 
+TEST_F(ReconcileTest, ExplainNamesTheEntriesThatMakeTheDifference) {
+  run({"OCT.HOM", "--clear", "1000"});
+  const Outcome o = run({"OCT.HOM", "--balance", "200.29", "--explain"});
+  EXPECT_EQ(o.status, kExitNotBalanced);
+  EXPECT_TRUE(has(o, "explanations of the difference -300.00, the likeliest first: 2")) << o.out;
+  EXPECT_TRUE(has(o,
+                  "  not yet marked: the bank has cleared @3, whose amount is the difference"
+                  " (the only set that does)"));
+  EXPECT_TRUE(has(o, "    @3 10-20 ATM -300.00"));
+  EXPECT_TRUE(has(o,
+                  "sets of uncleared entries that add up to the difference, of 2 searched: 1"
+                  " (listed up to 10); sets of every size searched"));
+  // Through 10-19 the ATM entry is not outstanding, and explains nothing.
+  const Outcome through =
+      run({"OCT.HOM", "--balance", "200.29", "--explain", "--through", "10-19"});
+  EXPECT_TRUE(has(through, "outstanding entries through 10-19: 0")) << through.out;
+  EXPECT_EQ(through.out.find("@3 10-20"), std::string::npos) << through.out;
+  // At 0.00 there is nothing to explain; without a balance it is a usage error.
+  const Outcome none = run({"OCT.HOM", "--balance", "500.29", "--explain"});
+  EXPECT_EQ(none.status, kExitBalanced);
+  EXPECT_EQ(none.out.find("explanations"), std::string::npos);
+  const Outcome usage = run({"OCT.HOM", "--explain"});
+  EXPECT_EQ(usage.status, kExitUsage);
+  EXPECT_EQ(usage.err.substr(0, usage.err.find('\n')),
+            "meridux-reconcile: --explain needs the statement's balance: --balance or --statement");
+}
+
 TEST(MarksTest, IdenticalRecordsTakeTheirMarksInOrder) {
   Register reg;
   const std::string same = "11-01      TRANSFER                  M* 50.00";
