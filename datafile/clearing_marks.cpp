@@ -12,6 +12,11 @@ std::vector<MarkLine> parseMarks(std::string_view bytes) {
     std::string_view line = bytes.substr(0, end);
     bytes = end == std::string_view::npos ? std::string_view() : bytes.substr(end + 1);
     ++number;
+    // A file edited on another system ends its lines in CR LF; no record that
+    // can be marked holds a CR, so the CR is the line's end.
+    if (!line.empty() && line.back() == '\r') {
+      line.remove_suffix(1);
+    }
     if (line.empty()) {
       continue;
     }

@@ -39,7 +39,7 @@ struct MarksFileError {
   std::string reason;
 };
 
-// The lines of a marks file; throws MarksFileError.
+// The lines of a marks file, ended in LF or CR LF; throws MarksFileError.
 std::vector<MarkLine> parseMarks(std::string_view bytes);
 
 MarksOnRegister placeMarks(const std::vector<MarkLine>& lines, const Register& reg);

@@ -143,6 +143,18 @@ TEST_F(ReconcileTest, ExplainNamesTheEntriesThatMakeTheDifference) {
             "meridux-reconcile: --explain needs the statement's balance: --balance or --statement");
 }
 
+TEST_F(ReconcileTest, AMarksFileWithCrLfLineEndsKeepsEveryMark) {
+  dir.write("OCT.CLR", "c " + std::string(kCheck) + "\r\nR " + std::string(kAtm) + "\r\n\r\n");
+  const Outcome o = run({"OCT.HOM", "--balance", "200.29"});
+  EXPECT_EQ(o.status, kExitBalanced) << o.out;
+  EXPECT_TRUE(has(o, "register: OCT.HOM, 4 entries, 2 cleared, of which 1 reconciled")) << o.out;
+  EXPECT_EQ(o.out.find("marks of entries that were changed"), std::string::npos) << o.out;
+  // Rewritten, the file's lines end in LF as they always have.
+  run({"OCT.HOM", "--clear", "1001"});
+  EXPECT_EQ(dir.read("OCT.CLR"), "c " + std::string(kCheck) + "\nR " + std::string(kAtm) + "\nc " +
+                                     std::string(kGrocer) + "\n");
+}
+
 TEST(MarksTest, IdenticalRecordsTakeTheirMarksInOrder) {
   Register reg;
   const std::string same = "11-01      TRANSFER                  M* 50.00";
