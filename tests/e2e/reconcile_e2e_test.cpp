@@ -56,7 +56,10 @@ TEST(ReconcileE2E, MarkUntilTheDifferenceIsZeroThenFinish) {
   }
   EXPECT_EQ(readAll(dir / "OCT.CLR"),
             "R 10-04 1000 CHECK                     F* 200.00\n"
-            "R 10-20      ATM                       M* 300.00\n");
+            "R 10-20      ATM                       M* 300.00\n"
+            "R #statement 10-20 200.29\n"
+            "R #reconciled 2 10-04 1000 CHECK                     F* 200.00\n"
+            "R #reconciled 3 10-20      ATM                       M* 300.00\n");
   // The register itself is never written.
   EXPECT_EQ(readAll(dir / "OCT.HOM"), registerBytes);
   std::filesystem::remove_all(dir);

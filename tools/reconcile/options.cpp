@@ -34,9 +34,10 @@ constexpr struct {
   std::string_view name;
   bool Options::*set;
 } kFlags[] = {
-    {"--finish", &Options::finish},   {"--interactive", &Options::interactive},
-    {"--prune", &Options::prune},     {"--yes", &Options::confirmed},
-    {"--explain", &Options::explain},
+    {"--finish", &Options::finish},      {"--interactive", &Options::interactive},
+    {"--prune", &Options::prune},        {"--yes", &Options::confirmed},
+    {"--explain", &Options::explain},    {"--history", &Options::history},
+    {"--undo-last", &Options::undoLast},
 };
 
 // A valued or a plain option of the tables, taken.
@@ -88,7 +89,7 @@ std::string checked(const Options& o, std::vector<std::string>& files) {
 
 bool Options::asksForAction() const {
   return statementPath || balance || !clear.empty() || !unclear.empty() || finish || prune ||
-         explain;
+         explain || history || undoLast;
 }
 
 ParsedOptions parseOptions(const std::vector<std::string>& args) {
@@ -134,6 +135,7 @@ std::string usageText() {
   return "Usage: meridux-reconcile REGISTER.HOM [--statement FILE | --balance AMOUNT]\n"
          "                         [--through MM-DD] [--clear ITEM...] [--unclear ITEM...]\n"
          "                         [--explain] [--finish] [--prune] [--yes] [--interactive]\n"
+         "                         [--history] [--undo-last --yes]\n"
          "Balances a Meridux register against the bank's statement. The marks of the\n"
          "cleared and reconciled entries are kept in REGISTER.CLR; the register itself\n"
          "is never written.\n"
@@ -150,8 +152,11 @@ std::string usageText() {
          "  --clear ITEM...   mark entries cleared: item numbers, or @N for the N-th entry\n"
          "  --unclear ITEM... take the marks off (reconciled entries only with --yes)\n"
          "  --finish          mark every cleared entry reconciled, when the difference\n"
-         "                    is 0.00\n"
+         "                    is 0.00, and keep the statement in the history\n"
          "  --prune           drop the marks of entries that were changed since\n"
+         "  --history         list the finished statements and their entries\n"
+         "  --undo-last       turn the last finished statement's entries back to\n"
+         "                    cleared (only with --yes)\n"
          "  --interactive     the entries on an 80x25 screen: SPACE marks, F finishes;\n"
          "                    the default on a terminal when nothing else is asked\n"
          "  --format ofx|qfx|qif|csv, --rules FILE, --date-format FMT\n"

@@ -15,6 +15,7 @@
 #include "tools/export/money_text.h"
 #include "tools/reconcile/explain.h"
 #include "tools/reconcile/figures.h"
+#include "tools/reconcile/history.h"
 #include "tools/reconcile/options.h"
 #include "tools/reconcile/statement_marks.h"
 
@@ -120,6 +121,21 @@ void markItems(const Options& o, const Register& reg, std::vector<Mark>& marks) 
     }
     m = Mark::None;
   }
+}
+
+void undoLast(const Options& o, Loaded& l, std::ostream& out) {
+  if (l.marks.statements.empty()) {
+    throw Failure{kExitBadInput, "no finished statement to undo"};
+  }
+  const StatementRecord& last = l.marks.statements.back();
+  if (!o.confirmed) {
+    throw Failure{kExitBadInput, "--undo-last turns the " + std::to_string(last.entries.size()) +
+                                     " entries of the statement of " + printable(last.date) +
+                                     " back to cleared; add --yes to do it"};
+  }
+  const std::string date = last.date;
+  const int turned = undoLastStatement(l.marks, *l.reg);
+  out << "statement of " << printable(date) << " undone: " << turned << " entries cleared again\n";
 }
 
 std::string entryLine(const Register& reg, int i) {
@@ -248,6 +264,11 @@ int reconcile(const Options& o, std::ostream& out, std::ostream& err, const Envi
     fromStatement = readAndClear(o, env, *l.reg, marks);
     statement = fromStatement->balance;
   }
+  if (o.undoLast) {
+    undoLast(o, l, out);
+  }
+  // What is reconciled from here on is the statement finished now.
+  const std::vector<Mark> before = marks;
   markItems(o, *l.reg, marks);
   const bool interactive = o.interactive || (env.onTerminal && !o.asksForAction());
   if (interactive) {
@@ -281,7 +302,22 @@ int reconcile(const Options& o, std::ostream& out, std::ostream& err, const Envi
       status = kExitNotBalanced;
     }
   }
+  std::vector<int> reconciledNow;
+  for (int i = 1; i <= l.reg->count; ++i) {
+    const auto at = static_cast<std::size_t>(i - 1);
+    if (marks[at] == Mark::Reconciled && before[at] != Mark::Reconciled) {
+      reconciledNow.push_back(i);
+    }
+  }
+  if (!reconciledNow.empty() && statement) {
+    l.marks.statements.push_back(
+        finishedStatement(reconciledNow, *l.reg, throughText, exporter::centsText(*statement)));
+  }
   writeFigures(throughText, o, l, f, out);
+  writeChangedStatements(l.marks, *l.reg, out);
+  if (o.history) {
+    writeHistory(l.marks, *l.reg, out);
+  }
   if (fromStatement) {
     writeStatementMarks(*fromStatement, *l.reg, out);
   }

@@ -165,8 +165,16 @@ TEST(ReconcileStatementTest, AStatementThatDoesNotAddUpShowsTheExactDifference) 
   EXPECT_EQ(finished.status, kExitBalanced) << finished.err << finished.out;
   EXPECT_EQ(lineStarting(finished.out, "difference:"), "difference: 0.00");
   const std::string marks = dir.read("FAKE.CLR");
-  EXPECT_EQ(std::count(marks.begin(), marks.end(), '\n'), sums.count);
-  EXPECT_EQ(marks.find("c "), std::string::npos);
+  // A mark for each entry, then the statement finished and its entries.
+  const std::string statementLine = "\nR #statement 09-10 " + sums.ledger.toString(2) + "\n";
+  const auto history = marks.find(statementLine);
+  ASSERT_NE(history, std::string::npos) << marks.substr(marks.size() - 300);
+  const std::string markLines = marks.substr(0, history + 1);
+  EXPECT_EQ(std::count(markLines.begin(), markLines.end(), '\n'), sums.count);
+  EXPECT_EQ(markLines.find("c "), std::string::npos);
+  const std::string reconciled = marks.substr(history + statementLine.size());
+  EXPECT_EQ(std::count(reconciled.begin(), reconciled.end(), '\n'), sums.count);
+  EXPECT_EQ(reconciled.substr(0, 14), "R #reconciled ");
 }
 
 }  // namespace

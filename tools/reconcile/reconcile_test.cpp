@@ -87,14 +87,23 @@ TEST_F(ReconcileTest, FinishReconcilesOnlyAtZeroAndReconciledMarksNeedConfirming
 
   const Outcome finished = run({"OCT.HOM", "--clear", "@3", "--balance", "200.29", "--finish"});
   EXPECT_EQ(finished.status, kExitBalanced) << finished.err;
-  EXPECT_EQ(dir.read("OCT.CLR"), "R " + std::string(kCheck) + "\nR " + std::string(kAtm) + "\n");
+  // The statement is dated by its latest entry when no date is given.
+  const std::string statement = "R #statement 10-20 200.29\nR #reconciled 2 " +
+                                std::string(kCheck) + "\nR #reconciled 3 " + std::string(kAtm) +
+                                "\n";
+  EXPECT_EQ(dir.read("OCT.CLR"),
+            "R " + std::string(kCheck) + "\nR " + std::string(kAtm) + "\n" + statement);
 
   const Outcome kept = run({"OCT.HOM", "--unclear", "1000"});
   EXPECT_EQ(kept.status, kExitBadInput);
   EXPECT_EQ(kept.err,
             "meridux-reconcile: entry 1000 is reconciled; add --yes to take its mark off\n");
-  EXPECT_EQ(run({"OCT.HOM", "--unclear", "1000", "--yes"}).status, kExitBalanced);
-  EXPECT_EQ(dir.read("OCT.CLR"), "R " + std::string(kAtm) + "\n");
+  const Outcome unmarked = run({"OCT.HOM", "--unclear", "1000", "--yes"});
+  EXPECT_EQ(unmarked.status, kExitBalanced);
+  EXPECT_EQ(dir.read("OCT.CLR"), "R " + std::string(kAtm) + "\n" + statement);
+  EXPECT_TRUE(
+      has(unmarked, "statement of 10-20 no longer balances: entry @2 is no longer reconciled"))
+      << unmarked.out;
 }
 
 TEST_F(ReconcileTest, MarksFollowTheirEntriesThroughASortAndAChangeOrphansThem) {
