@@ -46,7 +46,8 @@ TEST(ReconcileE2E, MarkUntilTheDifferenceIsZeroThenFinish) {
     ASSERT_TRUE(tmux.waitFor("The difference must be 0.00 to finish.")) << tmux.capture();
     EXPECT_FALSE(tmux.dead());
 
-    tmux.sendKeys({"Down", "Space"});
+    // SPACE moved on to the ATM entry: one more marks it.
+    tmux.sendKeys({"Space"});
     ASSERT_TRUE(tmux.waitFor("Cleared 200.29   Statement 200.29   Difference 0.00"))
         << tmux.capture();
     EXPECT_NE(tmux.capture().find(" c  10-20      ATM"), std::string::npos) << tmux.capture();
@@ -62,6 +63,47 @@ TEST(ReconcileE2E, MarkUntilTheDifferenceIsZeroThenFinish) {
             "R #reconciled 3 10-20      ATM                       M* 300.00\n");
   // The register itself is never written.
   EXPECT_EQ(readAll(dir / "OCT.HOM"), registerBytes);
+  std::filesystem::remove_all(dir);
+}
+
+TEST(ReconcileE2E, TheExplanationsWindowMarksTheEntryThatMakesTheDifference) {
+  const char* binary = std::getenv("MERIDUX_RECONCILE");
+  ASSERT_NE(binary, nullptr) << "MERIDUX_RECONCILE is not set";
+  ASSERT_TRUE(TmuxSession::available());
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                    ("reconcile-explain-e2e-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "OCT.HOM", std::ios::binary)
+      << "10-31-1996\r\n 0 \r\n 1001 \r\n 0 \r\n 4 \r\n"
+         "10-01      OPENING BALANCE           $* 700.29\r\n"
+         "10-04 1000 CHECK                     F* 200.00\r\n"
+         "10-20      ATM                       M* 300.00\r\n"
+         "10-25 1001 GROCER                    F* 42.00\r\n";
+  {
+    TmuxSession::Options options;
+    options.command =
+        std::string("exec ") + binary + " OCT.HOM --clear 1000 --balance 200.29 --interactive";
+    options.workingDirectory = dir.string();
+    TmuxSession tmux(options);
+    ASSERT_TRUE(tmux.waitFor("Difference -300.00")) << tmux.capture();
+    tmux.sendKeys({"?"});
+    ASSERT_TRUE(tmux.waitFor("Explanations of the difference -300.00")) << tmux.capture();
+    EXPECT_NE(tmux.capture().find("not yet marked: @3 10-20 ATM -300.00"), std::string::npos)
+        << tmux.capture();
+    tmux.sendKeys({"Enter"});
+    ASSERT_TRUE(tmux.waitFor("Cleared 200.29   Statement 200.29   Difference 0.00"))
+        << tmux.capture();
+    EXPECT_EQ(tmux.capture().find("Explanations of"), std::string::npos) << tmux.capture();
+    tmux.sendKeys({"f"});
+    ASSERT_TRUE(tmux.waitFor([&] { return tmux.dead(); })) << tmux.capture();
+    EXPECT_EQ(tmux.deadStatus(), 0);
+  }
+  EXPECT_EQ(readAll(dir / "OCT.CLR"),
+            "R 10-04 1000 CHECK                     F* 200.00\n"
+            "R 10-20      ATM                       M* 300.00\n"
+            "R #statement 10-20 200.29\n"
+            "R #reconciled 2 10-04 1000 CHECK                     F* 200.00\n"
+            "R #reconciled 3 10-20      ATM                       M* 300.00\n");
   std::filesystem::remove_all(dir);
 }
 

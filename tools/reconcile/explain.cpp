@@ -394,8 +394,37 @@ std::vector<std::string> explanationLines(const Explanations& e, const Register&
   return lines;
 }
 
-std::string explanationSummary(const Explanation& e) {
-  std::string text = e.reason;
+std::string explanationSummary(const Explanation& e, const Register& reg) {
+  const bool only = e.reason.find("(the only set") != std::string::npos;
+  std::string text;
+  switch (e.cause) {
+    case Cause::MissingFromRegister:
+      return e.reason;
+    case Cause::NotOnStatement:
+      text = "not on the statement:";
+      break;
+    case Cause::NotMarked:
+      text = "not yet marked:";
+      break;
+    case Cause::MarkedByMistake:
+      text = "marked by mistake:";
+      break;
+    case Cause::WrongSign:
+      text = "wrong sign:";
+      break;
+    case Cause::Transposed:
+      text = "two digits swapped:";
+      break;
+    case Cause::DigitSlip:
+      text = "one digit wrong:";
+      break;
+    case Cause::SetOfEntries:
+      text = std::to_string(e.entries.size()) + " entries" + (only ? ", the only set" : "") + ":";
+      break;
+  }
+  if (e.entries.size() == 1) {
+    return text + " " + entryNaming(reg, e.entries.front());
+  }
   for (int entry : e.entries) {
     text += " @" + std::to_string(entry);
   }

@@ -65,7 +65,8 @@ std::vector<std::string> explanationLines(const Explanations& e, const Register&
 // "@4 10-25 GROCER -42.00": an entry by position, date, name and signed
 // amount.
 std::string entryNaming(const Register& reg, int entry);
-// An explanation's heading and its entries on one line, for the screen.
-std::string explanationSummary(const Explanation& e);
+// An explanation in a few words and its entries, on one line for the
+// screen: "not yet marked: @3 10-20 ATM -300.00".
+std::string explanationSummary(const Explanation& e, const Register& reg);
 
 }  // namespace meridux::reconcile

@@ -270,16 +270,6 @@ int reconcile(const Options& o, std::ostream& out, std::ostream& err, const Envi
   // What is reconciled from here on is the statement finished now.
   const std::vector<Mark> before = marks;
   markItems(o, *l.reg, marks);
-  const bool interactive = o.interactive || (env.onTerminal && !o.asksForAction());
-  if (interactive) {
-    if (!env.marking) {
-      throw Failure{kExitUsage, "--interactive needs a terminal"};
-    }
-    std::vector<Mark> edited = marks;
-    if (env.marking(*l.reg, edited, statement)) {
-      marks = std::move(edited);
-    }
-  }
   // The statement's own date when none is given: what the bank did after it
   // cannot be on the statement.
   std::optional<std::string> throughText = o.through;
@@ -289,6 +279,22 @@ int reconcile(const Options& o, std::ostream& out, std::ostream& err, const Envi
   }
   const std::optional<double> through =
       throughText ? std::optional<double>(dateSortKey(*throughText)) : std::nullopt;
+  const bool interactive = o.interactive || (env.onTerminal && !o.asksForAction());
+  if (interactive) {
+    if (!env.marking) {
+      throw Failure{kExitUsage, "--interactive needs a terminal"};
+    }
+    MarkingContext context;
+    context.throughKey = through;
+    if (fromStatement) {
+      context.statementEntries = fromStatement->cleared;
+      context.transactions = &fromStatement->transactions;
+    }
+    std::vector<Mark> edited = marks;
+    if (env.marking(*l.reg, edited, statement, context)) {
+      marks = std::move(edited);
+    }
+  }
   Figures f = workOut(*l.reg, marks, statement, through);
   int status = f.statement ? (balanced(f) ? kExitBalanced : kExitNotBalanced) : kExitBalanced;
   if (o.finish) {

@@ -228,7 +228,9 @@ struct ScreenRun {
   ScreenEnd end = ScreenEnd::Kept;
   bool exhausted = false;
 
-  ScreenRun(std::string_view keys, std::optional<std::string> balance) {
+  ScreenRun(std::string_view keys,
+            std::optional<std::string> balance,
+            MarkingContext context = {}) {
     const std::string_view records[] = {kOpening, kCheck, kAtm, kGrocer};
     for (int i = 0; i < 4; ++i) {
       reg.setRecord(i + 1, std::string(records[i]));
@@ -242,7 +244,7 @@ struct ScreenRun {
     }
     io.keys.type(keys);
     try {
-      end = runMarkingScreen(io.console, reg, marks, statement);
+      end = runMarkingScreen(io.console, reg, marks, statement, context);
     } catch (const KeysExhausted&) {
       exhausted = true;
     }
@@ -250,7 +252,8 @@ struct ScreenRun {
 };
 
 TEST(MarkingScreenTest, SpaceMarksTheEntryUnderTheCursorAndTheDifferenceFollows) {
-  ScreenRun s("{Down} {Down} ", "200.29");
+  // SPACE moves on to the next entry: two marks in a row, then back up.
+  ScreenRun s("{Down}  {Up}", "200.29");
   EXPECT_TRUE(s.exhausted);
   EXPECT_EQ(s.marks, (std::vector<Mark>{Mark::None, Mark::Cleared, Mark::Cleared, Mark::None}));
   EXPECT_EQ(s.io.line(23), " Cleared 200.29   Statement 200.29   Difference 0.00");
@@ -267,10 +270,60 @@ TEST(MarkingScreenTest, FinishIsRefusedUntilTheDifferenceIsZero) {
   EXPECT_EQ(refused.io.line(23), " Cleared 500.29   Statement 200.29   Difference -300.00");
   EXPECT_EQ(refused.io.line(24), " The difference must be 0.00 to finish.");
 
-  ScreenRun finished("{Down} {Down} F", "200.29");
+  ScreenRun finished("{Down}  F", "200.29");
   EXPECT_EQ(finished.end, ScreenEnd::Finished);
   EXPECT_EQ(finished.marks,
             (std::vector<Mark>{Mark::None, Mark::Reconciled, Mark::Reconciled, Mark::None}));
+}
+
+TEST(MarkingScreenTest, SpaceMovesOnAndSMarksWhatTheStatementMatches) {
+  ScreenRun moved("{Down} ", "200.29");
+  EXPECT_EQ(moved.marks, (std::vector<Mark>{Mark::None, Mark::Cleared, Mark::None, Mark::None}));
+  EXPECT_EQ(moved.io.backgroundAt(5, 5), 7);  // the cursor is on the next entry
+  EXPECT_EQ(moved.io.backgroundAt(4, 5), 0);
+
+  MarkingContext context;
+  context.statementEntries = {2, 3};
+  ScreenRun statement("s", "200.29", context);
+  EXPECT_EQ(statement.marks,
+            (std::vector<Mark>{Mark::None, Mark::Cleared, Mark::Cleared, Mark::None}));
+  EXPECT_EQ(statement.io.line(23), " Cleared 200.29   Statement 200.29   Difference 0.00");
+  EXPECT_EQ(statement.io.line(24),
+            " Marked the 2 entries that the statement's transactions match.");
+  ScreenRun without("s", "200.29");
+  EXPECT_EQ(without.marks, std::vector<Mark>(4, Mark::None));
+  EXPECT_EQ(without.io.line(24), " No statement was given (--statement).");
+}
+
+TEST(MarkingScreenTest, QuestionMarkShowsTheExplanationsAndEnterMarksOne) {
+  // Check 1000 marked: 300.00 short, which the ATM entry makes.
+  ScreenRun window("{Down} ?", "200.29");
+  EXPECT_TRUE(window.exhausted);
+  EXPECT_EQ(window.io.line(4), "  Explanations of the difference -300.00");
+  EXPECT_EQ(window.io.line(5), "  not yet marked: @3 10-20 ATM -300.00");
+  EXPECT_EQ(window.io.line(6), "  one digit wrong: @2 10-04 CHECK -200.00");
+  EXPECT_EQ(window.io.backgroundAt(5, 5), 7);  // the first one is chosen
+  EXPECT_EQ(window.io.line(24), " \x18\x19 choose   ENTER mark its entries   ESC close");
+
+  ScreenRun marked("{Down} ?{Enter}", "200.29");
+  EXPECT_EQ(marked.marks,
+            (std::vector<Mark>{Mark::None, Mark::Cleared, Mark::Cleared, Mark::None}));
+  EXPECT_EQ(marked.io.line(23), " Cleared 200.29   Statement 200.29   Difference 0.00");
+  EXPECT_EQ(marked.io.line(4), " c  10-04 1000 CHECK                     F*       200.00");
+
+  // A typing slip has no mark to change; ESC closes the window as it was.
+  ScreenRun slip("{Down} ?{Down}{Enter}{Esc}", "200.29");
+  EXPECT_EQ(slip.marks, (std::vector<Mark>{Mark::None, Mark::Cleared, Mark::None, Mark::None}));
+  EXPECT_EQ(slip.io.line(5), "    10-20      ATM                       M*       300.00");
+  EXPECT_EQ(slip.io.line(23), " Cleared 500.29   Statement 200.29   Difference -300.00");
+
+  // Two uncleared entries that make the difference together, marked at once.
+  ScreenRun pair("?", "200.29");
+  EXPECT_EQ(pair.io.line(5), "  2 entries, the only set: @2 @3");
+  ScreenRun pairMarked("?{Enter}", "200.29");
+  EXPECT_EQ(pairMarked.marks,
+            (std::vector<Mark>{Mark::None, Mark::Cleared, Mark::Cleared, Mark::None}));
+  EXPECT_EQ(pairMarked.io.line(23), " Cleared 200.29   Statement 200.29   Difference 0.00");
 }
 
 TEST(MarkingScreenTest, EscapeAsksWhetherToKeepAndTheBalanceIsAskedWhenUnknown) {
@@ -285,7 +338,8 @@ TEST(MarkingScreenTest, EscapeAsksWhetherToKeepAndTheBalanceIsAskedWhenUnknown) 
 TEST_F(ReconcileTest, TheScreenIsTheDefaultOnATerminalAndKeepsWhatItReturns) {
   onTerminal = true;
   int shown = 0;
-  marking = [&](const Register& reg, std::vector<Mark>& marks, std::optional<Decimal>& statement) {
+  marking = [&](const Register& reg, std::vector<Mark>& marks, std::optional<Decimal>& statement,
+                const MarkingContext&) {
     ++shown;
     EXPECT_EQ(reg.count, 4);
     marks[1] = Mark::Cleared;
