@@ -134,8 +134,8 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
 std::string usageText() {
   return "Usage: meridux-reconcile REGISTER.HOM [--statement FILE | --balance AMOUNT]\n"
          "                         [--through MM-DD] [--clear ITEM...] [--unclear ITEM...]\n"
-         "                         [--explain] [--finish] [--prune] [--yes] [--interactive]\n"
-         "                         [--history] [--undo-last --yes]\n"
+         "                         [--explain] [--finish] [--prune] [--yes]\n"
+         "                         [--history] [--undo-last --yes] [--interactive]\n"
          "Balances a Meridux register against the bank's statement. The marks of the\n"
          "cleared and reconciled entries are kept in REGISTER.CLR; the register itself\n"
          "is never written.\n"
