@@ -12,6 +12,11 @@ std::vector<MarkLine> parseMarks(std::string_view bytes) {
     std::string_view line = bytes.substr(0, end);
     bytes = end == std::string_view::npos ? std::string_view() : bytes.substr(end + 1);
     ++number;
+    // A file edited on another system ends its lines in CR LF; no record that
+    // can be marked holds a CR, so the CR is the line's end.
+    if (!line.empty() && line.back() == '\r') {
+      line.remove_suffix(1);
+    }
     if (line.empty()) {
       continue;
     }
@@ -23,8 +28,47 @@ std::vector<MarkLine> parseMarks(std::string_view bytes) {
   return lines;
 }
 
-MarksOnRegister placeMarks(const std::vector<MarkLine>& lines, const Register& reg) {
+namespace {
+
+constexpr std::string_view kStatementLine = "#statement ";
+constexpr std::string_view kReconciledLine = "#reconciled ";
+
+// The statement lines of a file, taken out of its marks.
+std::vector<MarkLine> takeStatements(const std::vector<MarkLine>& lines,
+                                     std::vector<StatementRecord>& statements) {
+  std::vector<MarkLine> marks;
+  for (const MarkLine& l : lines) {
+    const std::string_view text = l.record;
+    if (l.mark == Mark::Reconciled && text.starts_with(kStatementLine)) {
+      const std::string_view rest = text.substr(kStatementLine.size());
+      const auto blank = rest.find(' ');
+      statements.push_back(
+          {std::string(rest.substr(0, blank)),
+           blank == std::string_view::npos ? "" : std::string(rest.substr(blank + 1)),
+           {}});
+      continue;
+    }
+    if (l.mark == Mark::Reconciled && text.starts_with(kReconciledLine) && !statements.empty()) {
+      const std::string_view rest = text.substr(kReconciledLine.size());
+      const auto blank = rest.find(' ');
+      const std::string number(rest.substr(0, blank));
+      if (blank != std::string_view::npos && !number.empty() &&
+          number.find_first_not_of("0123456789") == std::string::npos && number.size() < 6) {
+        statements.back().entries.emplace_back(std::stoi(number),
+                                               std::string(rest.substr(blank + 1)));
+        continue;
+      }
+    }
+    marks.push_back(l);
+  }
+  return marks;
+}
+
+}  // namespace
+
+MarksOnRegister placeMarks(const std::vector<MarkLine>& allLines, const Register& reg) {
   MarksOnRegister placed;
+  const std::vector<MarkLine> lines = takeStatements(allLines, placed.statements);
   placed.entries.assign(static_cast<std::size_t>(reg.count), Mark::None);
   // For each text, the marks in file order, taken by its entries in order.
   std::map<std::string_view, std::vector<Mark>> byText;
@@ -72,6 +116,12 @@ std::string marksFileBytes(const MarksOnRegister& marks, const Register& reg) {
     out += ' ';
     out += l.record;
     out += '\n';
+  }
+  for (const StatementRecord& s : marks.statements) {
+    out += "R " + std::string(kStatementLine) + s.date + " " + s.balance + "\n";
+    for (const auto& [position, record] : s.entries) {
+      out += "R " + std::string(kReconciledLine) + std::to_string(position) + " " + record + "\n";
+    }
   }
   return out;
 }

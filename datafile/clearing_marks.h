@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "datafile/data_file.h"
@@ -26,11 +27,23 @@ struct MarkLine {
   std::string record;
 };
 
+// A finished statement: its date, its ending balance and the entries it
+// reconciled, each with its position then and its whole text. In the file it
+// is a line "R #statement MM-DD BALANCE" and a line "R #reconciled N RECORD"
+// for each entry, after the marks: an older reader takes them for marks of
+// changed entries, and the export for marks of no entry.
+struct StatementRecord {
+  std::string date;     // MM-DD
+  std::string balance;  // as written, "200.29"
+  std::vector<std::pair<int, std::string>> entries;
+};
+
 // Marks that stand for no entry of the register any more: the entry was
 // changed (or the register replaced) after it was marked.
 struct MarksOnRegister {
-  std::vector<Mark> entries;       // one per entry, 1 to count at 0 to count-1
-  std::vector<MarkLine> orphaned;  // in the file's order
+  std::vector<Mark> entries;                // one per entry, 1 to count at 0 to count-1
+  std::vector<MarkLine> orphaned;           // in the file's order
+  std::vector<StatementRecord> statements;  // the finished ones, oldest first
 };
 
 // A line that is neither "c RECORD" nor "R RECORD".
@@ -39,7 +52,7 @@ struct MarksFileError {
   std::string reason;
 };
 
-// The lines of a marks file; throws MarksFileError.
+// The lines of a marks file, ended in LF or CR LF; throws MarksFileError.
 std::vector<MarkLine> parseMarks(std::string_view bytes);
 
 MarksOnRegister placeMarks(const std::vector<MarkLine>& lines, const Register& reg);

@@ -10,6 +10,19 @@ bool takesPart(std::string_view record) {
   return exporter::isAccountCode(code) || code == exporter::kBalanceEntryCode;
 }
 
+std::optional<Decimal> signedAmount(std::string_view record) {
+  if (!takesPart(record)) {
+    return std::nullopt;
+  }
+  const exporter::AmountReading amount = exporter::readAmount(record);
+  if (amount.problem == exporter::AmountReading::Problem::Overflow) {
+    return std::nullopt;
+  }
+  const char code = recordAccount(record);
+  const bool adds = code == exporter::kDepositCode || code == exporter::kBalanceEntryCode;
+  return adds ? amount.exact : -amount.exact;
+}
+
 std::optional<Decimal> Figures::statementLessOutstanding() const {
   if (!statement) {
     return std::nullopt;

@@ -49,4 +49,9 @@ Figures workOut(const Register& reg,
 // Whether the entry takes part: a deposit, a balance entry or an account A-N.
 bool takesPart(std::string_view record);
 
+// What the entry does to the balance: its amount for a deposit or a balance
+// entry, minus it for an account A-N; nullopt for an entry that takes no
+// part or whose amount is beyond what the program reads.
+std::optional<Decimal> signedAmount(std::string_view record);
+
 }  // namespace meridux::reconcile

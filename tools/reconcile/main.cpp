@@ -16,10 +16,11 @@ namespace {
 // The marking screen on the real terminal, which is restored when it ends.
 bool markOnTerminal(const meridux::Register& reg,
                     std::vector<meridux::reconcile::Mark>& marks,
-                    std::optional<meridux::Decimal>& statement) {
+                    std::optional<meridux::Decimal>& statement,
+                    const meridux::reconcile::MarkingContext& context) {
   meridux::NcursesTerminal terminal;
   meridux::Console console(terminal, terminal);
-  return meridux::reconcile::runMarkingScreen(console, reg, marks, statement) !=
+  return meridux::reconcile::runMarkingScreen(console, reg, marks, statement, context) !=
          meridux::reconcile::ScreenEnd::Discarded;
 }
 

@@ -5,6 +5,7 @@
 #include "console/keys.h"
 #include "register/entry_record.h"
 #include "tools/export/money_text.h"
+#include "tools/reconcile/explain.h"
 #include "tools/reconcile/figures.h"
 
 namespace meridux::reconcile {
@@ -21,7 +22,11 @@ constexpr int kHighlight = 15;
 constexpr unsigned char kRuleChar = 196;
 
 constexpr std::string_view kHelp =
-    " SPACE mark/unmark   \x18\x19 PgUp PgDn move   F finish   ESC leave";
+    " SPACE mark  \x18\x19 PgUp PgDn move  S statement  ? explain  F finish  ESC leave";
+// The explanations' window: a frame on rows 4 to 20, its lines inside.
+constexpr int kWindowTop = 4;
+constexpr int kWindowBottom = 20;
+constexpr int kWindowLines = kWindowBottom - kWindowTop - 1;
 
 std::string padded(std::string text, std::size_t width) {
   text.resize(width, ' ');
@@ -37,6 +42,7 @@ struct MarkingScreen {
   const Register& reg;
   std::vector<Mark>& marks;
   std::optional<Decimal>& statement;
+  const MarkingContext& context;
   int cursor = 1;  // the entry under the cursor
   int top = 1;     // the entry on the first row
 
@@ -119,6 +125,95 @@ struct MarkingScreen {
     m = m == Mark::None ? Mark::Cleared : Mark::None;
     drawEntry(cursor);
     drawFigures();
+    moveTo(cursor + 1);
+  }
+
+  // Cleared or not, for an entry that can be marked on this screen.
+  void setMark(int entry, bool cleared) {
+    Mark& m = marks[static_cast<std::size_t>(entry - 1)];
+    if (m != Mark::Reconciled) {
+      m = cleared ? Mark::Cleared : Mark::None;
+    }
+  }
+
+  void markStatement() {
+    if (context.statementEntries.empty()) {
+      con.beep();
+      say(context.transactions == nullptr ? " No statement was given (--statement)."
+                                          : " The statement's transactions match no entry.");
+      return;
+    }
+    for (int entry : context.statementEntries) {
+      setMark(entry, true);
+    }
+    drawAll();
+    say(" Marked the " + std::to_string(context.statementEntries.size()) +
+        " entries that the statement's transactions match.");
+  }
+
+  void drawWindow(const std::vector<std::string>& lines,
+                  std::size_t first,
+                  std::size_t chosen,
+                  const std::string& title) {
+    const std::string rule(76, static_cast<char>(kRuleChar));
+    writeRow(kWindowTop, "  " + padded(title, 76), kHighlight, 1);
+    for (int row = kWindowTop + 1; row < kWindowBottom; ++row) {
+      const std::size_t at = first + static_cast<std::size_t>(row - kWindowTop - 1);
+      const std::string text = at < lines.size() ? lines[at] : std::string();
+      const bool here = at == chosen && at < lines.size();
+      writeRow(row, "  " + padded(text, 76), here ? 0 : kNormal, here ? 7 : 1);
+    }
+    writeRow(kWindowBottom, "  " + rule, kNormal, 1);
+  }
+
+  // The explanations of the difference as it is now, one a line; ENTER marks
+  // the entries of the one chosen, ESC closes the window.
+  void explainWindow() {
+    const Figures f = figures();
+    if (!f.difference || f.difference->isZero() || exporter::centsText(*f.difference) == "0.00") {
+      say(" The difference is 0.00: there is nothing to explain.");
+      return;
+    }
+    const Explanations e =
+        explain({reg, marks, *f.difference, context.listed, context.transactions, {}});
+    std::vector<std::string> lines;
+    for (const Explanation& x : e.list) {
+      lines.push_back(explanationSummary(x, reg));
+    }
+    const std::string title = "Explanations of the difference " +
+                              exporter::groupedCents(*f.difference) +
+                              (lines.empty() ? ": none fits" : "");
+    std::size_t chosen = 0;
+    std::size_t first = 0;
+    say(" \x18\x19 choose   ENTER mark its entries   ESC close");
+    for (;;) {
+      drawWindow(lines, first, chosen, title);
+      con.locate(kWindowTop + 1 + static_cast<int>(chosen - first), 3);
+      const std::string key = con.waitKey();
+      if (keys::isExtended(key) && keys::scanCode(key) == keys::kUp && chosen > 0) {
+        --chosen;
+      } else if (keys::isExtended(key) && keys::scanCode(key) == keys::kDown &&
+                 chosen + 1 < lines.size()) {
+        ++chosen;
+      } else if (key == std::string(1, keys::kEscape)) {
+        break;
+      } else if (key == std::string(1, keys::kEnter) && chosen < lines.size() &&
+                 e.list[chosen].marks) {
+        const Explanation& x = e.list[chosen];
+        const bool unmark = x.cause == Cause::MarkedByMistake || x.cause == Cause::NotOnStatement;
+        for (int entry : x.entries) {
+          setMark(entry, !unmark);
+        }
+        break;
+      } else {
+        con.beep();
+      }
+      first = std::min(first, chosen);
+      if (chosen >= first + static_cast<std::size_t>(kWindowLines)) {
+        first = chosen - static_cast<std::size_t>(kWindowLines) + 1;
+      }
+    }
+    drawAll();
   }
 
   bool finish() {
@@ -200,6 +295,10 @@ struct MarkingScreen {
         }
       } else if (key == " ") {
         toggle();
+      } else if (key == "s" || key == "S") {
+        markStatement();
+      } else if (key == "?") {
+        explainWindow();
       } else if (key == "f" || key == "F") {
         if (finish()) {
           return ScreenEnd::Finished;
@@ -218,8 +317,9 @@ struct MarkingScreen {
 ScreenEnd runMarkingScreen(Console& console,
                            const Register& reg,
                            std::vector<Mark>& marks,
-                           std::optional<Decimal>& statement) {
-  return MarkingScreen{console, reg, marks, statement}.run();
+                           std::optional<Decimal>& statement,
+                           const MarkingContext& context) {
+  return MarkingScreen{console, reg, marks, statement, context}.run();
 }
 
 }  // namespace meridux::reconcile

@@ -34,10 +34,10 @@ constexpr struct {
   std::string_view name;
   bool Options::*set;
 } kFlags[] = {
-    {"--finish", &Options::finish},
-    {"--interactive", &Options::interactive},
-    {"--prune", &Options::prune},
-    {"--yes", &Options::confirmed},
+    {"--finish", &Options::finish},      {"--interactive", &Options::interactive},
+    {"--prune", &Options::prune},        {"--yes", &Options::confirmed},
+    {"--explain", &Options::explain},    {"--history", &Options::history},
+    {"--undo-last", &Options::undoLast},
 };
 
 // A valued or a plain option of the tables, taken.
@@ -73,6 +73,9 @@ std::string checked(const Options& o, std::vector<std::string>& files) {
   if (o.through && !isMonthDay(*o.through)) {
     return "--through needs a date MM-DD, not '" + *o.through + "'";
   }
+  if (o.explain && !o.statementPath && !o.balance) {
+    return "--explain needs the statement's balance: --balance or --statement";
+  }
   if (files.empty()) {
     return "no register file given";
   }
@@ -85,7 +88,8 @@ std::string checked(const Options& o, std::vector<std::string>& files) {
 }  // namespace
 
 bool Options::asksForAction() const {
-  return statementPath || balance || !clear.empty() || !unclear.empty() || finish || prune;
+  return statementPath || balance || !clear.empty() || !unclear.empty() || finish || prune ||
+         explain || history || undoLast;
 }
 
 ParsedOptions parseOptions(const std::vector<std::string>& args) {
@@ -130,7 +134,8 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
 std::string usageText() {
   return "Usage: meridux-reconcile REGISTER.HOM [--statement FILE | --balance AMOUNT]\n"
          "                         [--through MM-DD] [--clear ITEM...] [--unclear ITEM...]\n"
-         "                         [--finish] [--prune] [--yes] [--interactive]\n"
+         "                         [--explain] [--finish] [--prune] [--yes]\n"
+         "                         [--history] [--undo-last --yes] [--interactive]\n"
          "Balances a Meridux register against the bank's statement. The marks of the\n"
          "cleared and reconciled entries are kept in REGISTER.CLR; the register itself\n"
          "is never written.\n"
@@ -139,13 +144,21 @@ std::string usageText() {
          "                    (OFX/QFX, QIF, or CSV with --rules) and take its ending\n"
          "                    balance\n"
          "  --balance AMOUNT  the statement's ending balance, marking nothing\n"
-         "  --through MM-DD   list the outstanding entries up to this date only\n"
+         "  --through MM-DD   list and explain the outstanding entries up to this date\n"
+         "                    only (with --statement, its ending date unless given)\n"
+         "  --explain         what may make the difference: statement transactions\n"
+         "                    missing, entries not marked or marked by mistake, wrong\n"
+         "                    signs, swapped or wrong digits, sets of uncleared entries\n"
          "  --clear ITEM...   mark entries cleared: item numbers, or @N for the N-th entry\n"
          "  --unclear ITEM... take the marks off (reconciled entries only with --yes)\n"
          "  --finish          mark every cleared entry reconciled, when the difference\n"
-         "                    is 0.00\n"
+         "                    is 0.00, and keep the statement in the history\n"
          "  --prune           drop the marks of entries that were changed since\n"
-         "  --interactive     the entries on an 80x25 screen: SPACE marks, F finishes;\n"
+         "  --history         list the finished statements and their entries\n"
+         "  --undo-last       turn the last finished statement's entries back to\n"
+         "                    cleared (only with --yes)\n"
+         "  --interactive     the entries on an 80x25 screen: SPACE marks, S marks what\n"
+         "                    the statement matches, ? explains, F finishes;\n"
          "                    the default on a terminal when nothing else is asked\n"
          "  --format ofx|qfx|qif|csv, --rules FILE, --date-format FMT\n"
          "                    how the statement is read, as meridux-import reads it\n"

@@ -20,6 +20,9 @@ struct Options {
   bool interactive = false;
   bool prune = false;
   bool confirmed = false;  // --yes: unmark reconciled entries too
+  bool explain = false;    // what may make the difference
+  bool history = false;    // the finished statements
+  bool undoLast = false;   // the last finished statement's marks back to c
   // How the statement is read.
   std::optional<std::string> format;  // ofx, qif or csv
   std::optional<std::string> rulesPath;

@@ -15,7 +15,9 @@
 #include "tools/companion/input_file.h"
 #include "tools/companion/output_file.h"
 #include "tools/export/money_text.h"
+#include "tools/reconcile/explain.h"
 #include "tools/reconcile/figures.h"
+#include "tools/reconcile/history.h"
 #include "tools/reconcile/options.h"
 #include "tools/reconcile/statement_marks.h"
 
@@ -124,6 +126,21 @@ void markItems(const Options& o, const Register& reg, std::vector<Mark>& marks) 
   }
 }
 
+void undoLast(const Options& o, Loaded& l, std::ostream& out) {
+  if (l.marks.statements.empty()) {
+    throw Failure{kExitBadInput, "no finished statement to undo"};
+  }
+  const StatementRecord& last = l.marks.statements.back();
+  if (!o.confirmed) {
+    throw Failure{kExitBadInput, "--undo-last turns the " + std::to_string(last.entries.size()) +
+                                     " entries of the statement of " + printable(last.date) +
+                                     " back to cleared; add --yes to do it"};
+  }
+  const std::string date = last.date;
+  const int turned = undoLastStatement(l.marks, *l.reg);
+  out << "statement of " << printable(date) << " undone: " << turned << " entries cleared again\n";
+}
+
 std::string entryLine(const Register& reg, int i) {
   const EntryRecord& r = reg.record(i);
   return "  @" + std::to_string(i) + "\t" + printable(r);
@@ -133,7 +150,11 @@ bool balanced(const Figures& f) {
   return f.difference && exporter::centsText(*f.difference) == "0.00";
 }
 
-void writeFigures(const Options& o, const Loaded& l, const Figures& f, std::ostream& out) {
+void writeFigures(const std::optional<std::string>& through,
+                  const Options& o,
+                  const Loaded& l,
+                  const Figures& f,
+                  std::ostream& out) {
   using exporter::centsText;
   const Register& reg = *l.reg;
   out << "register: " << printable(o.registerPath) << ", " << reg.count << " entries, "
@@ -145,7 +166,7 @@ void writeFigures(const Options& o, const Loaded& l, const Figures& f, std::ostr
   } else {
     out << "statement balance: not given (--balance or --statement)\n";
   }
-  out << "outstanding entries" << (o.through ? " through " + *o.through : std::string()) << ": "
+  out << "outstanding entries" << (through ? " through " + *through : std::string()) << ": "
       << f.outstanding.size() << "\n";
   for (int i : f.outstanding) {
     out << entryLine(reg, i) << "\n";
@@ -237,16 +258,17 @@ void writeStatementMarks(const StatementMarks& m, const Register& reg, std::ostr
 // each in its year and the through day in the year that brings it nearest
 // before the file date; by the month and day alone when the file date is no
 // date.
-std::function<bool(int)> listedThrough(const Options& o,
+std::function<bool(int)> listedThrough(const std::optional<std::string>& throughText,
+                                       const Options& o,
                                        const Loaded& l,
                                        Disk& disk,
                                        std::ostream& err) {
-  if (!o.through) {
+  if (!throughText) {
     return [](int) { return true; };
   }
-  const double throughKey = dateSortKey(*o.through);
+  const double throughKey = dateSortKey(*throughText);
   const std::optional<CivilDate> saved = parseFileDate(l.fileDate);
-  const std::optional<CivilDate> day = entryDate(*o.through, 2000);
+  const std::optional<CivilDate> day = entryDate(*throughText, 2000);
   if (!saved || !day) {
     return [&l, throughKey](int i) { return dateSortKey(l.reg->record(i)) <= throughKey; };
   }
@@ -285,18 +307,36 @@ int reconcile(const Options& o, std::ostream& out, std::ostream& err, const Envi
     fromStatement = readAndClear(o, env, *l.reg, marks);
     statement = fromStatement->balance;
   }
+  if (o.undoLast) {
+    undoLast(o, l, out);
+  }
+  // What is reconciled from here on is the statement finished now.
+  const std::vector<Mark> before = marks;
   markItems(o, *l.reg, marks);
+  // The statement's own date when none is given: what the bank did after it
+  // cannot be on the statement.
+  std::optional<std::string> throughText = o.through;
+  if (!throughText && fromStatement && fromStatement->balanceDate &&
+      fromStatement->balanceDate->size() == 10) {
+    throughText = fromStatement->balanceDate->substr(5);
+  }
+  const std::function<bool(int)> through = listedThrough(throughText, o, l, disk, err);
   const bool interactive = o.interactive || (env.onTerminal && !o.asksForAction());
   if (interactive) {
     if (!env.marking) {
       throw Failure{kExitUsage, "--interactive needs a terminal"};
     }
+    MarkingContext context;
+    context.listed = through;
+    if (fromStatement) {
+      context.statementEntries = fromStatement->cleared;
+      context.transactions = &fromStatement->transactions;
+    }
     std::vector<Mark> edited = marks;
-    if (env.marking(*l.reg, edited, statement)) {
+    if (env.marking(*l.reg, edited, statement, context)) {
       marks = std::move(edited);
     }
   }
-  const std::function<bool(int)> through = listedThrough(o, l, disk, err);
   Figures f = workOut(*l.reg, marks, statement, through);
   int status = f.statement ? (balanced(f) ? kExitBalanced : kExitNotBalanced) : kExitBalanced;
   if (o.finish) {
@@ -310,9 +350,31 @@ int reconcile(const Options& o, std::ostream& out, std::ostream& err, const Envi
       status = kExitNotBalanced;
     }
   }
-  writeFigures(o, l, f, out);
+  std::vector<int> reconciledNow;
+  for (int i = 1; i <= l.reg->count; ++i) {
+    const auto at = static_cast<std::size_t>(i - 1);
+    if (marks[at] == Mark::Reconciled && before[at] != Mark::Reconciled) {
+      reconciledNow.push_back(i);
+    }
+  }
+  if (!reconciledNow.empty() && statement) {
+    l.marks.statements.push_back(
+        finishedStatement(reconciledNow, *l.reg, throughText, exporter::centsText(*statement)));
+  }
+  writeFigures(throughText, o, l, f, out);
+  writeChangedStatements(l.marks, *l.reg, out);
+  if (o.history) {
+    writeHistory(l.marks, *l.reg, out);
+  }
   if (fromStatement) {
     writeStatementMarks(*fromStatement, *l.reg, out);
+  }
+  if (o.explain && f.difference) {
+    ExplainQuestion q{*l.reg, marks, *f.difference, through, nullptr, {}};
+    q.statement = fromStatement ? &fromStatement->transactions : nullptr;
+    for (const std::string& line : explanationLines(explain(q), *l.reg)) {
+      out << line << "\n";
+    }
   }
   if (o.prune) {
     l.marks.orphaned.clear();

@@ -90,6 +90,29 @@ TEST(ReconcileStatementTest, TheOfxStandardsExampleBalancesAndOneCentOffDoesNot)
   EXPECT_EQ(lineStarting(off.out, "difference:"), "difference: 0.01");
 }
 
+TEST(ReconcileStatementTest, TheStatementsDateBoundsTheListAndMissingTransactionsAreExplained) {
+  TempDirectory dir;
+  // The ATM withdrawal was never written down; a check of 10-30 comes after
+  // the statement's date (1996-10-29).
+  dir.write("OCT.HOM", testing::registerFile({testing::kOpening, testing::kCheck, testing::kGrocer,
+                                              "10-30 1002 LATE CHECK                F* 9.00"}));
+  const std::string statement = kSampleDir + "/ofx_spec160_stmtrs_example.sgml";
+  const Outcome o = reconcileIn(dir, {"OCT.HOM", "--statement", statement, "--explain"});
+  EXPECT_EQ(o.status, kExitNotBalanced) << o.err;
+  EXPECT_EQ(lineStarting(o.out, "difference:"), "difference: -300.00");
+  EXPECT_EQ(lineStarting(o.out, "outstanding entries"), "outstanding entries through 10-29: 1");
+  EXPECT_EQ(lineStarting(o.out, "  statement transactions missing"),
+            "  statement transactions missing from the register: 1, together -300.00 of the "
+            "difference -300.00");
+  EXPECT_NE(o.out.find("\n    1996-10-20 -300.00 "), std::string::npos) << o.out;
+  // Neither the later check nor the grocer (42.00) makes the difference.
+  EXPECT_EQ(o.out.find("@4 10-30"), std::string::npos) << o.out;
+  // --through given wins over the statement's date.
+  const Outcome later =
+      reconcileIn(dir, {"OCT.HOM", "--statement", statement, "--through", "10-31"});
+  EXPECT_EQ(lineStarting(later.out, "outstanding entries"), "outstanding entries through 10-31: 2");
+}
+
 TEST(ReconcileStatementTest, AStatementThatDoesNotAddUpShowsTheExactDifference) {
   TempDirectory dir;
   const std::string ofx = sampleBytes("fake1.ofx");
@@ -110,7 +133,12 @@ TEST(ReconcileStatementTest, AStatementThatDoesNotAddUpShowsTheExactDifference) 
   EXPECT_EQ(o.status, kExitNotBalanced) << o.err;
   EXPECT_EQ(lineStarting(o.out, "entries the statement cleared:"),
             "entries the statement cleared: " + std::to_string(sums.count));
-  EXPECT_EQ(lineStarting(o.out, "outstanding entries:"), "outstanding entries: 0");
+  // The statement's own date bounds the outstanding entries.
+  std::smatch asOf;
+  ASSERT_TRUE(std::regex_search(
+      ofx, asOf, std::regex("<LEDGERBAL>\\s*<BALAMT>[^<]*<DTASOF>\\d{4}(\\d\\d)(\\d\\d)")));
+  EXPECT_EQ(lineStarting(o.out, "outstanding entries"),
+            "outstanding entries through " + asOf[1].str() + "-" + asOf[2].str() + ": 0");
   EXPECT_EQ(lineStarting(o.out, "difference:"),
             "difference: " + exporter::centsText(sums.ledger - sums.transactions));
 
@@ -137,8 +165,16 @@ TEST(ReconcileStatementTest, AStatementThatDoesNotAddUpShowsTheExactDifference) 
   EXPECT_EQ(finished.status, kExitBalanced) << finished.err << finished.out;
   EXPECT_EQ(lineStarting(finished.out, "difference:"), "difference: 0.00");
   const std::string marks = dir.read("FAKE.CLR");
-  EXPECT_EQ(std::count(marks.begin(), marks.end(), '\n'), sums.count);
-  EXPECT_EQ(marks.find("c "), std::string::npos);
+  // A mark for each entry, then the statement finished and its entries.
+  const std::string statementLine = "\nR #statement 09-10 " + sums.ledger.toString(2) + "\n";
+  const auto history = marks.find(statementLine);
+  ASSERT_NE(history, std::string::npos) << marks.substr(marks.size() - 300);
+  const std::string markLines = marks.substr(0, history + 1);
+  EXPECT_EQ(std::count(markLines.begin(), markLines.end(), '\n'), sums.count);
+  EXPECT_EQ(markLines.find("c "), std::string::npos);
+  const std::string reconciled = marks.substr(history + statementLine.size());
+  EXPECT_EQ(std::count(reconciled.begin(), reconciled.end(), '\n'), sums.count);
+  EXPECT_EQ(reconciled.substr(0, 14), "R #reconciled ");
 }
 
 }  // namespace

@@ -87,14 +87,23 @@ TEST_F(ReconcileTest, FinishReconcilesOnlyAtZeroAndReconciledMarksNeedConfirming
 
   const Outcome finished = run({"OCT.HOM", "--clear", "@3", "--balance", "200.29", "--finish"});
   EXPECT_EQ(finished.status, kExitBalanced) << finished.err;
-  EXPECT_EQ(dir.read("OCT.CLR"), "R " + std::string(kCheck) + "\nR " + std::string(kAtm) + "\n");
+  // The statement is dated by its latest entry when no date is given.
+  const std::string statement = "R #statement 10-20 200.29\nR #reconciled 2 " +
+                                std::string(kCheck) + "\nR #reconciled 3 " + std::string(kAtm) +
+                                "\n";
+  EXPECT_EQ(dir.read("OCT.CLR"),
+            "R " + std::string(kCheck) + "\nR " + std::string(kAtm) + "\n" + statement);
 
   const Outcome kept = run({"OCT.HOM", "--unclear", "1000"});
   EXPECT_EQ(kept.status, kExitBadInput);
   EXPECT_EQ(kept.err,
             "meridux-reconcile: entry 1000 is reconciled; add --yes to take its mark off\n");
-  EXPECT_EQ(run({"OCT.HOM", "--unclear", "1000", "--yes"}).status, kExitBalanced);
-  EXPECT_EQ(dir.read("OCT.CLR"), "R " + std::string(kAtm) + "\n");
+  const Outcome unmarked = run({"OCT.HOM", "--unclear", "1000", "--yes"});
+  EXPECT_EQ(unmarked.status, kExitBalanced);
+  EXPECT_EQ(dir.read("OCT.CLR"), "R " + std::string(kAtm) + "\n" + statement);
+  EXPECT_TRUE(
+      has(unmarked, "statement of 10-20 no longer balances: entry @2 is no longer reconciled"))
+      << unmarked.out;
 }
 
 TEST_F(ReconcileTest, MarksFollowTheirEntriesThroughASortAndAChangeOrphansThem) {
@@ -134,6 +143,45 @@ TEST_F(ReconcileTest, ThroughADayTakesTheYearOfEveryEntry) {
             "\"01-10-2026\": no import record names them\n");
   // Both checks stay in the sums.
   EXPECT_TRUE(has(o, "outstanding debits: 30.00")) << o.out;
+}
+
+TEST_F(ReconcileTest, ExplainNamesTheEntriesThatMakeTheDifference) {
+  run({"OCT.HOM", "--clear", "1000"});
+  const Outcome o = run({"OCT.HOM", "--balance", "200.29", "--explain"});
+  EXPECT_EQ(o.status, kExitNotBalanced);
+  EXPECT_TRUE(has(o, "explanations of the difference -300.00, the likeliest first: 2")) << o.out;
+  EXPECT_TRUE(has(o,
+                  "  not yet marked: the bank has cleared @3, whose amount is the difference"
+                  " (the only set that does)"));
+  EXPECT_TRUE(has(o, "    @3 10-20 ATM -300.00"));
+  EXPECT_TRUE(has(o,
+                  "sets of uncleared entries that add up to the difference, of 2 searched: 1"
+                  " (listed up to 10); sets of every size searched"));
+  // Through 10-19 the ATM entry is not outstanding, and explains nothing.
+  const Outcome through =
+      run({"OCT.HOM", "--balance", "200.29", "--explain", "--through", "10-19"});
+  EXPECT_TRUE(has(through, "outstanding entries through 10-19: 0")) << through.out;
+  EXPECT_EQ(through.out.find("@3 10-20"), std::string::npos) << through.out;
+  // At 0.00 there is nothing to explain; without a balance it is a usage error.
+  const Outcome none = run({"OCT.HOM", "--balance", "500.29", "--explain"});
+  EXPECT_EQ(none.status, kExitBalanced);
+  EXPECT_EQ(none.out.find("explanations"), std::string::npos);
+  const Outcome usage = run({"OCT.HOM", "--explain"});
+  EXPECT_EQ(usage.status, kExitUsage);
+  EXPECT_EQ(usage.err.substr(0, usage.err.find('\n')),
+            "meridux-reconcile: --explain needs the statement's balance: --balance or --statement");
+}
+
+TEST_F(ReconcileTest, AMarksFileWithCrLfLineEndsKeepsEveryMark) {
+  dir.write("OCT.CLR", "c " + std::string(kCheck) + "\r\nR " + std::string(kAtm) + "\r\n\r\n");
+  const Outcome o = run({"OCT.HOM", "--balance", "200.29"});
+  EXPECT_EQ(o.status, kExitBalanced) << o.out;
+  EXPECT_TRUE(has(o, "register: OCT.HOM, 4 entries, 2 cleared, of which 1 reconciled")) << o.out;
+  EXPECT_EQ(o.out.find("marks of entries that were changed"), std::string::npos) << o.out;
+  // Rewritten, the file's lines end in LF as they always have.
+  run({"OCT.HOM", "--clear", "1001"});
+  EXPECT_EQ(dir.read("OCT.CLR"), "c " + std::string(kCheck) + "\nR " + std::string(kAtm) + "\nc " +
+                                     std::string(kGrocer) + "\n");
 }
 
 TEST(MarksTest, IdenticalRecordsTakeTheirMarksInOrder) {
@@ -200,7 +248,9 @@ struct ScreenRun {
   ScreenEnd end = ScreenEnd::Kept;
   bool exhausted = false;
 
-  ScreenRun(std::string_view keys, std::optional<std::string> balance) {
+  ScreenRun(std::string_view keys,
+            std::optional<std::string> balance,
+            MarkingContext context = {}) {
     const std::string_view records[] = {kOpening, kCheck, kAtm, kGrocer};
     for (int i = 0; i < 4; ++i) {
       reg.setRecord(i + 1, std::string(records[i]));
@@ -214,7 +264,7 @@ struct ScreenRun {
     }
     io.keys.type(keys);
     try {
-      end = runMarkingScreen(io.console, reg, marks, statement);
+      end = runMarkingScreen(io.console, reg, marks, statement, context);
     } catch (const KeysExhausted&) {
       exhausted = true;
     }
@@ -222,7 +272,8 @@ struct ScreenRun {
 };
 
 TEST(MarkingScreenTest, SpaceMarksTheEntryUnderTheCursorAndTheDifferenceFollows) {
-  ScreenRun s("{Down} {Down} ", "200.29");
+  // SPACE moves on to the next entry: two marks in a row, then back up.
+  ScreenRun s("{Down}  {Up}", "200.29");
   EXPECT_TRUE(s.exhausted);
   EXPECT_EQ(s.marks, (std::vector<Mark>{Mark::None, Mark::Cleared, Mark::Cleared, Mark::None}));
   EXPECT_EQ(s.io.line(23), " Cleared 200.29   Statement 200.29   Difference 0.00");
@@ -239,10 +290,60 @@ TEST(MarkingScreenTest, FinishIsRefusedUntilTheDifferenceIsZero) {
   EXPECT_EQ(refused.io.line(23), " Cleared 500.29   Statement 200.29   Difference -300.00");
   EXPECT_EQ(refused.io.line(24), " The difference must be 0.00 to finish.");
 
-  ScreenRun finished("{Down} {Down} F", "200.29");
+  ScreenRun finished("{Down}  F", "200.29");
   EXPECT_EQ(finished.end, ScreenEnd::Finished);
   EXPECT_EQ(finished.marks,
             (std::vector<Mark>{Mark::None, Mark::Reconciled, Mark::Reconciled, Mark::None}));
+}
+
+TEST(MarkingScreenTest, SpaceMovesOnAndSMarksWhatTheStatementMatches) {
+  ScreenRun moved("{Down} ", "200.29");
+  EXPECT_EQ(moved.marks, (std::vector<Mark>{Mark::None, Mark::Cleared, Mark::None, Mark::None}));
+  EXPECT_EQ(moved.io.backgroundAt(5, 5), 7);  // the cursor is on the next entry
+  EXPECT_EQ(moved.io.backgroundAt(4, 5), 0);
+
+  MarkingContext context;
+  context.statementEntries = {2, 3};
+  ScreenRun statement("s", "200.29", context);
+  EXPECT_EQ(statement.marks,
+            (std::vector<Mark>{Mark::None, Mark::Cleared, Mark::Cleared, Mark::None}));
+  EXPECT_EQ(statement.io.line(23), " Cleared 200.29   Statement 200.29   Difference 0.00");
+  EXPECT_EQ(statement.io.line(24),
+            " Marked the 2 entries that the statement's transactions match.");
+  ScreenRun without("s", "200.29");
+  EXPECT_EQ(without.marks, std::vector<Mark>(4, Mark::None));
+  EXPECT_EQ(without.io.line(24), " No statement was given (--statement).");
+}
+
+TEST(MarkingScreenTest, QuestionMarkShowsTheExplanationsAndEnterMarksOne) {
+  // Check 1000 marked: 300.00 short, which the ATM entry makes.
+  ScreenRun window("{Down} ?", "200.29");
+  EXPECT_TRUE(window.exhausted);
+  EXPECT_EQ(window.io.line(4), "  Explanations of the difference -300.00");
+  EXPECT_EQ(window.io.line(5), "  not yet marked: @3 10-20 ATM -300.00");
+  EXPECT_EQ(window.io.line(6), "  one digit wrong: @2 10-04 CHECK -200.00");
+  EXPECT_EQ(window.io.backgroundAt(5, 5), 7);  // the first one is chosen
+  EXPECT_EQ(window.io.line(24), " \x18\x19 choose   ENTER mark its entries   ESC close");
+
+  ScreenRun marked("{Down} ?{Enter}", "200.29");
+  EXPECT_EQ(marked.marks,
+            (std::vector<Mark>{Mark::None, Mark::Cleared, Mark::Cleared, Mark::None}));
+  EXPECT_EQ(marked.io.line(23), " Cleared 200.29   Statement 200.29   Difference 0.00");
+  EXPECT_EQ(marked.io.line(4), " c  10-04 1000 CHECK                     F*       200.00");
+
+  // A typing slip has no mark to change; ESC closes the window as it was.
+  ScreenRun slip("{Down} ?{Down}{Enter}{Esc}", "200.29");
+  EXPECT_EQ(slip.marks, (std::vector<Mark>{Mark::None, Mark::Cleared, Mark::None, Mark::None}));
+  EXPECT_EQ(slip.io.line(5), "    10-20      ATM                       M*       300.00");
+  EXPECT_EQ(slip.io.line(23), " Cleared 500.29   Statement 200.29   Difference -300.00");
+
+  // Two uncleared entries that make the difference together, marked at once.
+  ScreenRun pair("?", "200.29");
+  EXPECT_EQ(pair.io.line(5), "  2 entries, the only set: @2 @3");
+  ScreenRun pairMarked("?{Enter}", "200.29");
+  EXPECT_EQ(pairMarked.marks,
+            (std::vector<Mark>{Mark::None, Mark::Cleared, Mark::Cleared, Mark::None}));
+  EXPECT_EQ(pairMarked.io.line(23), " Cleared 200.29   Statement 200.29   Difference 0.00");
 }
 
 TEST(MarkingScreenTest, EscapeAsksWhetherToKeepAndTheBalanceIsAskedWhenUnknown) {
@@ -257,7 +358,8 @@ TEST(MarkingScreenTest, EscapeAsksWhetherToKeepAndTheBalanceIsAskedWhenUnknown) 
 TEST_F(ReconcileTest, TheScreenIsTheDefaultOnATerminalAndKeepsWhatItReturns) {
   onTerminal = true;
   int shown = 0;
-  marking = [&](const Register& reg, std::vector<Mark>& marks, std::optional<Decimal>& statement) {
+  marking = [&](const Register& reg, std::vector<Mark>& marks, std::optional<Decimal>& statement,
+                const MarkingContext&) {
     ++shown;
     EXPECT_EQ(reg.count, 4);
     marks[1] = Mark::Cleared;

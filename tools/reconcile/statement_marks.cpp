@@ -4,6 +4,25 @@
 
 namespace meridux::reconcile {
 
+int matchingEntry(const Register& reg,
+                  const std::vector<bool>& taken,
+                  const statement::Transaction& t,
+                  bool* otherAmount) {
+  const importer::Match match = importer::findMatch(reg, taken, t);
+  if (otherAmount != nullptr) {
+    *otherAmount = match.kind == importer::MatchKind::CheckNumberOtherAmount;
+  }
+  switch (match.kind) {
+    case importer::MatchKind::CheckNumber:
+    case importer::MatchKind::DateAndAmount:
+      return match.entry;
+    case importer::MatchKind::CheckNumberOtherAmount:
+    case importer::MatchKind::None:
+      break;
+  }
+  return 0;
+}
+
 StatementMarks clearFromStatement(const statement::Statement& s,
                                   const Register& reg,
                                   std::vector<Mark>& marks) {
@@ -14,26 +33,24 @@ StatementMarks clearFromStatement(const statement::Statement& s,
       out.balance = balance;
     }
   }
+  out.transactions = s.transactions;
+  out.balanceDate = s.balanceDate;
   // taken[n] for entry n; entry 0 does not exist.
   std::vector<bool> taken(static_cast<std::size_t>(reg.count) + 1, false);
   for (int i = 1; i <= reg.count; ++i) {
     taken[static_cast<std::size_t>(i)] = marks[static_cast<std::size_t>(i - 1)] != Mark::None;
   }
   for (const statement::Transaction& t : s.transactions) {
-    const importer::Match match = importer::findMatch(reg, taken, t);
-    switch (match.kind) {
-      case importer::MatchKind::CheckNumber:
-      case importer::MatchKind::DateAndAmount:
-        taken[static_cast<std::size_t>(match.entry)] = true;
-        marks[static_cast<std::size_t>(match.entry - 1)] = Mark::Cleared;
-        out.cleared.push_back(match.entry);
-        break;
-      case importer::MatchKind::CheckNumberOtherAmount:
-        out.otherAmount.push_back(t);
-        break;
-      case importer::MatchKind::None:
-        out.missing.push_back(t);
-        break;
+    bool otherAmount = false;
+    const int entry = matchingEntry(reg, taken, t, &otherAmount);
+    if (entry != 0) {
+      taken[static_cast<std::size_t>(entry)] = true;
+      marks[static_cast<std::size_t>(entry - 1)] = Mark::Cleared;
+      out.cleared.push_back(entry);
+    } else if (otherAmount) {
+      out.otherAmount.push_back(t);
+    } else {
+      out.missing.push_back(t);
     }
   }
   return out;

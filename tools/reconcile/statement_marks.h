@@ -19,7 +19,17 @@ struct StatementMarks {
   std::vector<int> cleared;        // entries newly cleared
   std::vector<statement::Transaction> missing;
   std::vector<statement::Transaction> otherAmount;
+  std::vector<statement::Transaction> transactions;  // all of them, in order
+  std::optional<std::string> balanceDate;            // "YYYY-MM-DD"
 };
+
+// The entry a statement transaction stands for among those not taken
+// (taken[n] for entry n), by the import's rules: the one place where the
+// reconciliation asks the import's matching.
+int matchingEntry(const Register& reg,
+                  const std::vector<bool>& taken,
+                  const statement::Transaction& t,
+                  bool* otherAmount = nullptr);
 
 // Matches by the import's rules (the same check number and amount; without
 // one, the same direction and amount within 3 days). Entries marked already
