@@ -2,11 +2,9 @@
 
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <stdexcept>
 
 #include "books/bad_input.h"
-#include "books/cp437_utf8.h"
 #include "books/message_text.h"
 #include "books/statement/read_statement.h"
 #include "console/error_code.h"
@@ -17,6 +15,7 @@
 #include "tools/companion/input_file.h"
 #include "tools/companion/output_file.h"
 #include "tools/export/config_names.h"
+#include "tools/import/decision_lines.h"
 #include "tools/import/entry_builder.h"
 #include "tools/import/import_plan.h"
 #include "tools/import/imported_file.h"
@@ -100,35 +99,6 @@ SideFile readImported(const std::string& path, Disk& disk) {
   return side;
 }
 
-std::string transactionText(const statement::Transaction& t) {
-  std::string text = t.date + " " + t.amount;
-  if (!t.payee.empty()) {
-    text += " " + printable(t.payee);
-  }
-  return text;
-}
-
-void printOutcomes(const ImportPlan& plan, const statement::Statement& s, std::ostream& out) {
-  for (const TransactionOutcome& o : plan.outcomes) {
-    const statement::Transaction& t = s.transactions[o.transaction];
-    switch (o.outcome) {
-      case Outcome::Added:
-        out << "added:    " << toUtf8(o.record) << "\n";
-        break;
-      case Outcome::Matched:
-        out << "matched:  " << transactionText(t) << " = " << toUtf8(o.record) << "\n";
-        break;
-      case Outcome::ImportedBefore:
-        out << "matched:  " << transactionText(t) << " (imported before)\n";
-        break;
-      case Outcome::Reported:
-        out << "reported: " << transactionText(t) << ": check " << printable(t.checkNumber)
-            << " is in the register with another amount, not added: " << toUtf8(o.record) << "\n";
-        break;
-    }
-  }
-}
-
 // The register first, then the side file: a side file that recorded
 // transactions the register lacks would keep them out for good, while a
 // register whose side file is behind only lets the next import match them
@@ -138,7 +108,7 @@ void save(const Options& o,
           const SideFile& side,
           const ImportPlan& plan,
           Disk& disk) {
-  if (plan.added > 0) {
+  if (plan.addsEntries()) {
     const std::string fileDate = old.exists ? old.fileDate : fileDateText(*plan.latestAdded);
     const std::string bytes = dataFileBytes(fileDate, plan.balance, *plan.result);
     if (old.exists) {
@@ -174,7 +144,11 @@ int run(const Options& o, std::ostream& out, const std::string& workingDirectory
   ImportSettings settings;
   settings.accountNames = exporter::readAccountNames(disk, o.configPath);
   settings.debitAccount = debitAccount(o, settings.accountNames);
+  for (const auto& [line, entry] : o.settlements) {
+    settings.settlements.push_back(Settlement{line, entry});
+  }
   const OldRegister old = readRegister(o.registerPath, disk);
+  settings.newRegister = !old.exists;
   const SideFile side = readImported(importedFilePath(o.registerPath), disk);
 
   ReadOptions read;
@@ -197,13 +171,11 @@ int run(const Options& o, std::ostream& out, const std::string& workingDirectory
     throw Failure{kExitBadInput, statementName + ": " + e.what()};
   }
   // Written out only once the files are: a failed save shows only its reason.
-  std::ostringstream lines;
-  printOutcomes(plan, s, lines);
+  const std::string lines = decisionLines(plan, s);
   if (!o.dryRun) {
     save(o, old, side, plan, disk);
   }
-  out << lines.str() << "added " << plan.added << ", matched " << plan.matched << ", reported "
-      << plan.reported << (o.dryRun ? " (dry run: nothing written)" : "") << "\n";
+  out << lines << countsLine(plan) << (o.dryRun ? " (dry run: nothing written)" : "") << "\n";
   out.flush();
   return kExitDone;
 }

@@ -58,12 +58,20 @@ struct Blocks {
   std::vector<std::string> transactions;
   std::string tail;
 
+  // A statement of some of the transactions has no balance of its own: the
+  // whole statement's is left out.
   std::string with(const std::vector<std::string>& chosen) const {
     std::string out = head;
     for (const std::string& t : chosen) {
       out += t + "\n";
     }
-    return out + tail;
+    std::string rest = tail;
+    const auto open = rest.find("<LEDGERBAL>");
+    const auto close = rest.find("</LEDGERBAL>");
+    if (open != std::string::npos && close != std::string::npos) {
+      rest.erase(open, close + 12 - open);
+    }
+    return out + rest;
   }
   // The transactions posted from..to (YYYYMMDD, both included).
   std::vector<std::string> between(const std::string& from, const std::string& to) const {
@@ -140,26 +148,34 @@ TEST_F(ImportProgramTest, AStatementBecomesANewRegisterInDateOrder) {
       {"--debit-account", "A", "MAINACCT.HOM", statement("s.ofx", sampleBytes("fake1.ofx"))});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
-  EXPECT_EQ(r.lastLine(), "added 107, matched 0, reported 0");
+  EXPECT_EQ(r.lastLine(), "new 107, skipped 0, matched 0, unsure 0, reported 0");
   const Loaded l = load();
-  ASSERT_EQ(l.reg.count, 107);
+  // The transactions and the balance they start from.
+  ASSERT_EQ(l.reg.count, 108);
+  EXPECT_EQ(l.reg.record(1), buildRecord("06-11", "", "OPENING BALANCE", "$", "*", "-3885.99"));
   // A new register takes the day of its latest transaction.
   EXPECT_EQ(l.header.fileDate, "09-10-2021");
   int deposits = 0;
-  for (int i = 1; i <= l.reg.count; ++i) {
+  for (int i = 2; i <= l.reg.count; ++i) {
     const EntryRecord& e = l.reg.record(i);
-    if (i > 1) {
+    if (i > 2) {
       EXPECT_LE(dateSortKey(l.reg.record(i - 1)), dateSortKey(e));
     }
     EXPECT_EQ(recordSubaccount(e), '*');
     EXPECT_TRUE(recordAccount(e) == 'A' || recordAccount(e) == 'D') << e;
     deposits += recordAccount(e) == 'D' ? 1 : 0;
   }
-  // Each deposit took the next deposit number, in the statement's order
-  // (newest first in this one).
+  // Each deposit took the next deposit number in date order, although the
+  // statement lists the newest first.
   EXPECT_EQ(deposits, 6);
   EXPECT_EQ(l.reg.lastDepositNumber, 6.0f);
-  EXPECT_EQ(l.reg.record(1), buildRecord("06-12", " 6", "PAYROLL", "D", "*", "1961.54"));
+  EXPECT_EQ(l.reg.record(2), buildRecord("06-12", " 1", "PAYROLL", "D", "*", "1961.54"));
+  float depositNumber = 0;
+  for (int i = 1; i <= l.reg.count; ++i) {
+    if (recordAccount(l.reg.record(i)) == 'D') {
+      EXPECT_EQ(recordItemNumber(l.reg.record(i)), ++depositNumber) << l.reg.record(i);
+    }
+  }
   EXPECT_FALSE(dir.has("MAINACCT.BAK"));
   EXPECT_TRUE(dir.has("MAINACCT.IMP"));
   // The name a "&" holds, whole.
@@ -204,7 +220,7 @@ TEST_F(ImportProgramTest, ImportingTheSameStatementAgainChangesNoByte) {
     const std::string sideBytes = readWhole(dir.file(name + ".IMP"));
     const Outcome second = import({"--debit-account", "A", reg, s});
     ASSERT_EQ(second.status, 0) << second.err;
-    EXPECT_EQ(second.lastLine().substr(0, 8), "added 0,");
+    EXPECT_EQ(second.lastLine().rfind("new 0,", 0), 0u) << second.out;
     EXPECT_EQ(readWhole(dir.file(reg)), registerBytes);
     EXPECT_EQ(readWhole(dir.file(name + ".IMP")), sideBytes);
     EXPECT_FALSE(dir.has(name + ".BAK"));
@@ -235,7 +251,7 @@ TEST_F(ImportProgramTest, ASideFileOfYearsOfImportsIsReadWhole) {
 
   const Outcome again = import({"--debit-account", "A", "SPEC160.HOM", s});
   ASSERT_EQ(again.status, 0) << again.err;
-  EXPECT_EQ(again.lastLine().substr(0, 8), "added 0,");
+  EXPECT_EQ(again.lastLine().rfind("new 0,", 0), 0u) << again.out;
   EXPECT_EQ(readWhole(dir.file("SPEC160.HOM")), registerBytes);
 }
 
@@ -247,9 +263,9 @@ TEST_F(ImportProgramTest, AQifFileImportedTwiceAddsNothing) {
   const std::string s = statement("s.qif", qif);
   const std::vector<std::string> args = {"--date-format", "%m/%d/%Y", "--debit-account", "E",
                                          "MAINACCT.HOM",  s};
-  ASSERT_EQ(import(args).lastLine(), "added 4, matched 0, reported 0");
+  ASSERT_EQ(import(args).lastLine(), "new 4, skipped 0, matched 0, unsure 0, reported 0");
   const std::string bytes = readWhole(dir.file("MAINACCT.HOM"));
-  EXPECT_EQ(import(args).lastLine(), "added 0, matched 4, reported 0");
+  EXPECT_EQ(import(args).lastLine(), "new 0, skipped 0, matched 4, unsure 0, reported 0");
   EXPECT_EQ(readWhole(dir.file("MAINACCT.HOM")), bytes);
   EXPECT_FALSE(dir.has("MAINACCT.IMP"));
   const Loaded l = load();
@@ -268,19 +284,20 @@ TEST_F(ImportProgramTest, OverlappingStatementsAddEachTransactionOnce) {
   ASSERT_EQ(second.status, 0) << second.err;
   const int overlap = static_cast<int>(b.between("20210720", "20210815").size());
   EXPECT_GT(overlap, 10);
-  EXPECT_EQ(second.lastLine(), "added " + std::to_string(b.between("20210816", "20210910").size()) +
-                                   ", matched " + std::to_string(overlap) + ", reported 0");
+  EXPECT_EQ(second.lastLine(), "new " + std::to_string(b.between("20210816", "20210910").size()) +
+                                   ", skipped " + std::to_string(overlap) +
+                                   ", matched 0, unsure 0, reported 0");
   EXPECT_EQ(load().reg.count, 107);
   // The whole statement afterwards finds every transaction there.
   EXPECT_EQ(import({"--debit-account", "A", "MAINACCT.HOM", all}).lastLine(),
-            "added 0, matched 107, reported 0");
+            "new 0, skipped 107, matched 0, unsure 0, reported 0");
   // And the register is the one a single import of it makes.
   TempDir other;
   std::ostringstream out, err;
   writeWhole(other.file("all.ofx"), readWhole(dir.file(all)));
   ASSERT_EQ(runImport({"--debit-account", "A", "MAINACCT.HOM", "all.ofx"}, out, err, other.path()),
             0);
-  // Deposit numbers are given in the order of the imports.
+  // Deposit numbers are given in the order of the imports, each in date order.
   Register once;
   readDataFile(readWhole(other.file("MAINACCT.HOM")), once);
   const Loaded twice = load();
@@ -313,14 +330,15 @@ TEST_F(ImportProgramTest, ReusedIdsAndTwinTransactions) {
       statement("2.ofx", head + trn("20050810", "-3.50", "7") + trn("20050810", "-3.50", "7") +
                              trn("20050811", "-3.50", "8") + trn("20051110", "-3.50", "7") + tail);
   EXPECT_EQ(import({"--debit-account", "A", "MAINACCT.HOM", first}).lastLine(),
-            "added 2, matched 0, reported 0");
+            "new 2, skipped 0, matched 0, unsure 0, reported 0");
   // The coffee of the next day is another one, although an entry of its
   // amount stands a day away: that entry is the first coffee's.
   EXPECT_EQ(import({"--debit-account", "A", "MAINACCT.HOM", later}).lastLine(),
-            "added 2, matched 2, reported 0");
-  EXPECT_EQ(load().reg.count, 4);
+            "new 2, skipped 2, matched 0, unsure 0, reported 0");
+  // Four coffees and the opening balance.
+  EXPECT_EQ(load().reg.count, 5);
   EXPECT_EQ(import({"--debit-account", "A", "MAINACCT.HOM", later}).lastLine(),
-            "added 0, matched 4, reported 0");
+            "new 0, skipped 4, matched 0, unsure 0, reported 0");
 }
 
 TEST_F(ImportProgramTest, TypedEntriesAreMatchedAndCheckNumbersReported) {
@@ -330,19 +348,19 @@ TEST_F(ImportProgramTest, TypedEntriesAreMatchedAndCheckNumbersReported) {
   const std::string before = readWhole(dir.file("MAINACCT.HOM"));
   const Outcome reported = import({"MAINACCT.HOM", s});
   ASSERT_EQ(reported.status, 0) << reported.err;
-  EXPECT_EQ(reported.lastLine(), "added 0, matched 0, reported 1");
-  EXPECT_NE(reported.out.find("reported: 2005-08-24 -80.32 FrogKick Scuba Gear: check 1044"),
-            std::string::npos)
-      << reported.out;
+  EXPECT_EQ(reported.lastLine(), "new 0, skipped 0, matched 0, unsure 0, reported 1");
+  EXPECT_EQ(reported.out.substr(0, reported.out.find('\n')),
+            "report   08-24  FROGKICK SCUBA GEAR           80.32  ! entry 1 has check 1044 for "
+            "80.00, another amount: not added");
   EXPECT_EQ(readWhole(dir.file("MAINACCT.HOM")), before);
   EXPECT_FALSE(dir.has("MAINACCT.IMP"));
 
   saveRegister({buildRecord("08-22", "1044", "SCUBA", "K", "*", "80.32")}, 1044);
   const Outcome matched = import({"MAINACCT.HOM", s});
-  EXPECT_EQ(matched.lastLine(), "added 0, matched 1, reported 0");
-  EXPECT_NE(matched.out.find("matched:  2005-08-24 -80.32 FrogKick Scuba Gear = 08-22 1044 SCUBA"),
-            std::string::npos)
-      << matched.out;
+  EXPECT_EQ(matched.lastLine(), "new 0, skipped 0, matched 1, unsure 0, reported 0");
+  EXPECT_EQ(
+      matched.out.substr(0, matched.out.find('\n')),
+      "match    08-24  FROGKICK SCUBA GEAR           80.32  = entry 1, check 1044, same amount");
   // Matched with an id: recorded, so that it stays matched.
   EXPECT_NE(readWhole(dir.file("MAINACCT.IMP")).find("2005-08-24\t-80.32\t1044\t219378\n"),
             std::string::npos);
@@ -408,15 +426,15 @@ TEST_F(ImportProgramTest, ADryRunShowsTheSameAndWritesNothing) {
   const std::string s = statement("s.ofx", sampleBytes("ofx_spec160_stmtrs_example.sgml"));
   const Outcome dry = import({"--dry-run", "--debit-account", "B", "MAINACCT.HOM", s});
   ASSERT_EQ(dry.status, 0) << dry.err;
-  EXPECT_EQ(dry.lastLine(), "added 2, matched 0, reported 0 (dry run: nothing written)");
+  EXPECT_EQ(dry.lastLine(),
+            "new 2, skipped 0, matched 0, unsure 0, reported 0 (dry run: nothing written)");
   EXPECT_EQ(readWhole(dir.file("MAINACCT.HOM")), before);
   EXPECT_EQ(dir.names(), (std::vector<std::string>{"MAINACCT.HOM", "s.ofx"}));
   const Outcome real = import({"--debit-account", "B", "MAINACCT.HOM", s});
-  EXPECT_EQ(real.lastLine(), "added 2, matched 0, reported 0");
-  EXPECT_EQ(dry.out.substr(0, dry.out.rfind("added 2")),
-            real.out.substr(0, real.out.rfind("added 2")));
+  EXPECT_EQ(real.lastLine(), "new 2, skipped 0, matched 0, unsure 0, reported 0");
+  EXPECT_EQ(dry.out.substr(0, dry.out.rfind("new 2")), real.out.substr(0, real.out.rfind("new 2")));
   EXPECT_EQ(real.out.substr(0, real.out.find('\n')),
-            "added:    10-04 1000                           B* 200.00");
+            "new      10-04  CHECK                        200.00  -> entry 2, account B");
 }
 
 TEST_F(ImportProgramTest, ExitStatusAndOneLineOfReason) {
@@ -478,7 +496,9 @@ TEST_F(ImportProgramTest, MoneyOutTakesTheAccountByName) {
   const Outcome r = import({"--debit-account", "groceries", "MAINACCT.HOM",
                             statement("s.ofx", sampleBytes("ofx_spec201_stmtrs_example.xml"))});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(recordAccount(load().reg.record(1)), 'B');
+  // Entry 1 is the opening balance.
+  EXPECT_EQ(recordAccount(load().reg.record(1)), '$');
+  EXPECT_EQ(recordAccount(load().reg.record(2)), 'B');
 }
 
 // The command itself, as a process: libofx's crash samples end it with
