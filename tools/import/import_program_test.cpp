@@ -391,6 +391,21 @@ TEST_F(ImportProgramTest, CountersAndBackup) {
   EXPECT_EQ(l.header.fileDate, "01-15-2005");
 }
 
+// A replaced register keeps its mode, as the program's own save does; only a
+// new one is private.
+TEST_F(ImportProgramTest, AReplacedRegisterKeepsItsMode) {
+  saveRegister({buildRecord("10-01", "", "OPENING", "$", "*", "500.00")});
+  std::filesystem::permissions(dir.file("MAINACCT.HOM"), std::filesystem::perms(0644));
+  const std::string s = statement("s.ofx", sampleBytes("fake3.ofx"));
+  ASSERT_EQ(import({"--debit-account", "A", "MAINACCT.HOM", s}).status, 0);
+  ASSERT_EQ(import({"--debit-account", "A", "NEWACCT.HOM", s}).status, 0);
+  const auto mode = [&](const std::string& name) {
+    return std::filesystem::status(dir.file(name)).permissions() & std::filesystem::perms::all;
+  };
+  EXPECT_EQ(mode("MAINACCT.HOM"), std::filesystem::perms(0644));
+  EXPECT_EQ(mode("NEWACCT.HOM"), std::filesystem::perms(0600));
+}
+
 TEST_F(ImportProgramTest, MoreThan900EntriesWriteNothing) {
   std::vector<EntryRecord> records(850, buildRecord("01-01", "", "OLD", "A", "*", "1.00"));
   saveRegister(records);
