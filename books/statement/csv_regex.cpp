@@ -1,6 +1,10 @@
 #include "books/statement/csv_regex.h"
 
 #include <regex.h>
+#include <wchar.h>
+#include <wctype.h>
+
+#include <climits>
 
 #include "books/bad_input.h"
 #include "books/statement/csv_text.h"
@@ -69,7 +73,94 @@ std::string unsupportedPart(std::string_view p) {
   return {};
 }
 
+// Appends the character at i of text upper-cased, as glibc's REG_ICASE reads
+// it: a byte that starts no valid UTF-8 character is kept as it is. Advances
+// i past what it read. Runs in the UTF-8 locale.
+void appendUpper(std::string& out, std::string_view text, std::size_t& i) {
+  const char c = text[i];
+  if (static_cast<unsigned char>(c) < 0x80) {
+    out += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    ++i;
+    return;
+  }
+  wchar_t wc = 0;
+  std::mbstate_t state{};
+  const std::size_t length = mbrtowc(&wc, text.data() + i, text.size() - i, &state);
+  if (length == 0 || length == static_cast<std::size_t>(-1) ||
+      length == static_cast<std::size_t>(-2)) {
+    out += c;
+    ++i;
+    return;
+  }
+  char upper[MB_LEN_MAX];
+  state = std::mbstate_t{};
+  const std::size_t written =
+      wcrtomb(upper, static_cast<wchar_t>(towupper(static_cast<wint_t>(wc))), &state);
+  if (written == static_cast<std::size_t>(-1)) {
+    out.append(text.substr(i, length));
+  } else {
+    out.append(upper, written);
+  }
+  i += length;
+}
+
+// The pattern as REG_ICASE compiles it, for a match of folded text without
+// REG_ICASE: its characters upper-cased but for an escaped ASCII character
+// (\b is not \B) and a class name ([:digit:]), which glibc reads as written;
+// [:lower:] and [:upper:], which take either case, are [:alpha:].
+std::string foldedPattern(std::string_view p) {
+  std::string out;
+  bool inBracket = false;
+  std::size_t i = 0;
+  while (i < p.size()) {
+    const char c = p[i];
+    if (inBracket && c == '[' && i + 1 < p.size() && p[i + 1] == ':') {
+      const auto end = p.find(":]", i + 2);
+      if (end != std::string_view::npos) {
+        const std::string_view name = p.substr(i + 2, end - i - 2);
+        out += "[:";
+        out += name == "lower" || name == "upper" ? "alpha" : name;
+        out += ":]";
+        i = end + 2;
+        continue;
+      }
+    } else if (inBracket && c == ']') {
+      inBracket = false;
+    } else if (!inBracket && c == '[') {
+      // "[]" and "[^]" hold a literal "]".
+      inBracket = true;
+      out += c;
+      ++i;
+      if (i < p.size() && p[i] == '^') {
+        out += p[i++];
+      }
+      if (i < p.size() && p[i] == ']') {
+        out += p[i++];
+      }
+      continue;
+    } else if (!inBracket && c == '\\' && i + 1 < p.size() &&
+               static_cast<unsigned char>(p[i + 1]) < 0x80) {
+      out += p.substr(i, 2);
+      i += 2;
+      continue;
+    }
+    appendUpper(out, p, i);
+  }
+  return out;
+}
+
 }  // namespace
+
+FoldedText::FoldedText(std::string_view text) {
+  folded_.reserve(text.size());
+  inUtf8Locale([&] {
+    std::size_t i = 0;
+    while (i < text.size()) {
+      appendUpper(folded_, text, i);
+    }
+    return 0;
+  });
+}
 
 struct RulesRegex::Compiled {
   regex_t regex{};
@@ -82,7 +173,7 @@ RulesRegex::RulesRegex(std::string pattern) : pattern_(std::move(pattern)) {
   }
   auto compiled = std::make_shared<Compiled>();
   const int status = inUtf8Locale([&] {
-    return regcomp(&compiled->regex, pattern_.c_str(), REG_EXTENDED | REG_ICASE | REG_NOSUB);
+    return regcomp(&compiled->regex, foldedPattern(pattern_).c_str(), REG_EXTENDED | REG_NOSUB);
   });
   if (status != 0) {
     char message[256];
@@ -94,10 +185,9 @@ RulesRegex::RulesRegex(std::string pattern) : pattern_(std::move(pattern)) {
   compiled_ = std::move(compiled);
 }
 
-bool RulesRegex::matches(std::string_view text) const {
-  const std::string subject(text);
+bool RulesRegex::matches(const FoldedText& text) const {
   return inUtf8Locale(
-      [&] { return regexec(&compiled_->regex, subject.c_str(), 0, nullptr, 0) == 0; });
+      [&] { return regexec(&compiled_->regex, text.text().c_str(), 0, nullptr, 0) == 0; });
 }
 
 }  // namespace meridux::statement::csv

@@ -29,11 +29,8 @@ bool isFieldNameChar(std::string_view text, std::size_t pos, std::size_t& length
 // A record with the rules that hold for it.
 class RecordView {
  public:
-  RecordView(const CsvRules& rules, const CsvRecord& record) : rules_(rules), record_(record) {
-    // What a record matcher sees: the fields joined by commas, unquoted.
-    for (std::size_t k = 0; k < record.fields.size(); ++k) {
-      whole_ += (k > 0 ? "," : "") + record.fields[k];
-    }
+  RecordView(const CsvRules& rules, const CsvRecord& record)
+      : rules_(rules), record_(record), whole_(joinedFields(record)) {
     for (const ConditionalBlock& block : rules.blocks) {
       active_.push_back(isActive(block));
     }
@@ -122,6 +119,15 @@ class RecordView {
   }
 
  private:
+  // What a record matcher sees: the fields joined by commas, unquoted.
+  static std::string joinedFields(const CsvRecord& record) {
+    std::string whole;
+    for (std::size_t k = 0; k < record.fields.size(); ++k) {
+      whole += (k > 0 ? "," : "") + record.fields[k];
+    }
+    return whole;
+  }
+
   bool matches(const Matcher& m) const {
     if (!m.field) {
       return m.regex.matches(whole_);
@@ -150,7 +156,7 @@ class RecordView {
 
   const CsvRules& rules_;
   const CsvRecord& record_;
-  std::string whole_;
+  FoldedText whole_;  // folded once for all the record matchers
   std::vector<bool> active_;
 };
 
