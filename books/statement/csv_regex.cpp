@@ -4,6 +4,7 @@
 #include <wchar.h>
 #include <wctype.h>
 
+#include <algorithm>
 #include <climits>
 
 #include "books/bad_input.h"
@@ -13,16 +14,35 @@ namespace meridux::statement::csv {
 
 namespace {
 
-// Runs f with the UTF-8 locale as this thread's locale, so that "." is a
-// character, not a byte, and case is Unicode's.
+locale_t cLocale() {
+  static const locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+  if (locale == static_cast<locale_t>(nullptr)) {
+    throw BadInput("the C locale is not available");
+  }
+  return locale;
+}
+
+// Runs f with the locale as this thread's locale: the UTF-8 one, so that
+// "." is a character, not a byte, and case is Unicode's; or C, where a
+// pattern of ASCII characters runs on ASCII text byte by byte.
 template <typename F>
-auto inUtf8Locale(F f) {
-  const locale_t previous = uselocale(utf8Locale());
+auto inLocale(locale_t locale, F f) {
+  const locale_t previous = uselocale(locale);
   struct Restore {
     locale_t previous;
     ~Restore() { uselocale(previous); }
   } restore{previous};
   return f();
+}
+
+template <typename F>
+auto inUtf8Locale(F f) {
+  return inLocale(utf8Locale(), f);
+}
+
+bool isAscii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
 bool isQuantifier(char c) {
@@ -75,7 +95,7 @@ std::string unsupportedPart(std::string_view p) {
 
 // Appends the character at i of text upper-cased, as glibc's REG_ICASE reads
 // it: a byte that starts no valid UTF-8 character is kept as it is. Advances
-// i past what it read. Runs in the UTF-8 locale.
+// i past what it read. Only in the UTF-8 locale.
 void appendUpper(std::string& out, std::string_view text, std::size_t& i) {
   const char c = text[i];
   if (static_cast<unsigned char>(c) < 0x80) {
@@ -160,11 +180,22 @@ FoldedText::FoldedText(std::string_view text) {
     }
     return 0;
   });
+  ascii_ = csv::isAscii(folded_);
 }
 
+// The pattern compiled in C.UTF-8, and for a pattern of ASCII characters
+// also in C: on ASCII text both find the same, and the second without
+// reading the text as wide characters.
 struct RulesRegex::Compiled {
-  regex_t regex{};
-  ~Compiled() { regfree(&regex); }
+  regex_t utf8{};
+  regex_t bytes{};
+  bool hasBytes = false;
+  ~Compiled() {
+    regfree(&utf8);
+    if (hasBytes) {
+      regfree(&bytes);
+    }
+  }
 };
 
 RulesRegex::RulesRegex(std::string pattern) : pattern_(std::move(pattern)) {
@@ -172,22 +203,30 @@ RulesRegex::RulesRegex(std::string pattern) : pattern_(std::move(pattern)) {
     throw BadInput(why);
   }
   auto compiled = std::make_shared<Compiled>();
-  const int status = inUtf8Locale([&] {
-    return regcomp(&compiled->regex, foldedPattern(pattern_).c_str(), REG_EXTENDED | REG_NOSUB);
-  });
+  const std::string folded = inUtf8Locale([&] { return foldedPattern(pattern_); });
+  const int status = inUtf8Locale(
+      [&] { return regcomp(&compiled->utf8, folded.c_str(), REG_EXTENDED | REG_NOSUB); });
   if (status != 0) {
     char message[256];
-    regerror(status, &compiled->regex, message, sizeof message);
+    regerror(status, &compiled->utf8, message, sizeof message);
     // A failed regcomp leaves nothing to free.
-    compiled->regex = regex_t{};
+    compiled->utf8 = regex_t{};
     throw BadInput(std::string("this regular expression cannot be compiled (") + message + ")");
+  }
+  if (isAscii(folded)) {
+    compiled->hasBytes = inLocale(cLocale(), [&] {
+      return regcomp(&compiled->bytes, folded.c_str(), REG_EXTENDED | REG_NOSUB) == 0;
+    });
   }
   compiled_ = std::move(compiled);
 }
 
 bool RulesRegex::matches(const FoldedText& text) const {
-  return inUtf8Locale(
-      [&] { return regexec(&compiled_->regex, text.text().c_str(), 0, nullptr, 0) == 0; });
+  const bool bytes = text.isAscii() && compiled_->hasBytes;
+  return inLocale(bytes ? cLocale() : utf8Locale(), [&] {
+    const regex_t& regex = bytes ? compiled_->bytes : compiled_->utf8;
+    return regexec(&regex, text.text().c_str(), 0, nullptr, 0) == 0;
+  });
 }
 
 }  // namespace meridux::statement::csv

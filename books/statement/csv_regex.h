@@ -14,9 +14,11 @@ class FoldedText {
  public:
   explicit FoldedText(std::string_view text);
   const std::string& text() const { return folded_; }
+  bool isAscii() const { return ascii_; }
 
  private:
   std::string folded_;
+  bool ascii_ = true;
 };
 
 // A case-insensitive POSIX extended regular expression with GNU word
