@@ -26,11 +26,44 @@ bool isFieldNameChar(std::string_view text, std::size_t pos, std::size_t& length
   return c == '_' || c == '-' || isAlphaNumeric(c);
 }
 
+// Every assignment to each hledger field, in the order in which they
+// override each other: the top level's as written, then the if blocks' in
+// their order. Made once from the rules, which do not change while their
+// records are read.
+class AssignmentIndex {
+ public:
+  static constexpr std::size_t kTopLevel = static_cast<std::size_t>(-1);
+  struct Place {
+    std::size_t block;  // kTopLevel, or the if block that must hold
+    const FieldAssignment* assignment;
+  };
+
+  explicit AssignmentIndex(const CsvRules& rules) {
+    for (const FieldAssignment& a : rules.assignments) {
+      byField_[a.field].push_back({kTopLevel, &a});
+    }
+    for (std::size_t b = 0; b < rules.blocks.size(); ++b) {
+      for (const FieldAssignment& a : rules.blocks[b].assignments) {
+        byField_[a.field].push_back({b, &a});
+      }
+    }
+  }
+
+  const std::vector<Place>& of(std::string_view field) const {
+    static const std::vector<Place> none;
+    const auto at = byField_.find(field);
+    return at == byField_.end() ? none : at->second;
+  }
+
+ private:
+  std::map<std::string, std::vector<Place>, std::less<>> byField_;
+};
+
 // A record with the rules that hold for it.
 class RecordView {
  public:
-  RecordView(const CsvRules& rules, const CsvRecord& record)
-      : rules_(rules), record_(record), whole_(joinedFields(record)) {
+  RecordView(const CsvRules& rules, const AssignmentIndex& index, const CsvRecord& record)
+      : rules_(rules), index_(index), record_(record), whole_(joinedFields(record)) {
     for (const ConditionalBlock& block : rules.blocks) {
       active_.push_back(isActive(block));
     }
@@ -42,23 +75,13 @@ class RecordView {
   // The last assignment to a hledger field at the top level or in an if
   // block that holds, as written.
   const FieldAssignment* assignment(std::string_view field) const {
-    const FieldAssignment* found = nullptr;
-    for (const FieldAssignment& a : rules_.assignments) {
-      if (a.field == field) {
-        found = &a;
+    const std::vector<AssignmentIndex::Place>& places = index_.of(field);
+    for (auto p = places.rbegin(); p != places.rend(); ++p) {
+      if (p->block == AssignmentIndex::kTopLevel || active_[p->block]) {
+        return p->assignment;
       }
     }
-    for (std::size_t b = 0; b < rules_.blocks.size(); ++b) {
-      if (!active_[b]) {
-        continue;
-      }
-      for (const FieldAssignment& a : rules_.blocks[b].assignments) {
-        if (a.field == field) {
-          found = &a;
-        }
-      }
-    }
-    return found;
+    return nullptr;
   }
 
   // A hledger field's value, %references replaced.
@@ -155,6 +178,7 @@ class RecordView {
   }
 
   const CsvRules& rules_;
+  const AssignmentIndex& index_;
   const CsvRecord& record_;
   FoldedText whole_;  // folded once for all the record matchers
   std::vector<bool> active_;
@@ -519,11 +543,13 @@ char separatorFor(const CsvRules& rules, const std::string& csvName) {
 
 // Records after the header lines and the records the if blocks skip, each
 // with the blocks that hold for it.
-std::vector<RecordView> wantedRecords(const CsvRules& rules, const std::vector<CsvRecord>& all) {
+std::vector<RecordView> wantedRecords(const CsvRules& rules,
+                                      const AssignmentIndex& index,
+                                      const std::vector<CsvRecord>& all) {
   const auto skipped = std::min(all.size(), static_cast<std::size_t>(rules.skipLines.value_or(0)));
   std::vector<RecordView> kept;
   for (std::size_t i = skipped; i < all.size(); ++i) {
-    RecordView view(rules, all[i]);
+    RecordView view(rules, index, all[i]);
     if (view.assignment("end") != nullptr) {
       break;
     }
@@ -572,7 +598,8 @@ Statement applyCsvRules(const CsvRules& rules,
                         std::string_view csvText,
                         const std::string& csvName) {
   const std::vector<CsvRecord> records = parseCsvRecords(csvText, separatorFor(rules, csvName));
-  const std::vector<RecordView> views = wantedRecords(rules, records);
+  const AssignmentIndex index(rules);
+  const std::vector<RecordView> views = wantedRecords(rules, index, records);
   const std::set<int> numbers = postingNumbers(rules);
   std::vector<PendingTransaction> pending;
   pending.reserve(views.size());
