@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <optional>
+#include <vector>
 
 #include "books/bad_input.h"
 #include "books/statement/csv_text.h"
@@ -169,12 +171,70 @@ std::string foldedPattern(std::string_view p) {
   return out;
 }
 
+// One alternative of a pattern that is nothing but text, "^" before it or
+// "$" after it: "trader joe", "^payroll", "service fee$".
+struct Literal {
+  std::string text;
+  bool atStart = false;
+  bool atEnd = false;
+
+  bool foundIn(std::string_view t) const {
+    if (atStart && atEnd) {
+      return t == text;
+    }
+    if (atStart) {
+      return t.starts_with(text);
+    }
+    return atEnd ? t.ends_with(text) : t.find(text) != std::string_view::npos;
+  }
+};
+
+// The alternatives of a folded pattern when each is a Literal; nothing when
+// any holds a character with a meaning of its own in a regular expression.
+std::optional<std::vector<Literal>> literalAlternatives(std::string_view p) {
+  std::vector<Literal> out;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t bar = std::min(p.find('|', start), p.size());
+    std::string_view part = p.substr(start, bar - start);
+    Literal literal;
+    if (part.starts_with('^')) {
+      literal.atStart = true;
+      part.remove_prefix(1);
+    }
+    if (part.ends_with('$')) {
+      literal.atEnd = true;
+      part.remove_suffix(1);
+    }
+    if (part.find_first_of("\\.[]()*+?{}|^$") != std::string_view::npos) {
+      return std::nullopt;
+    }
+    literal.text = std::string(part);
+    out.push_back(std::move(literal));
+    if (bar == p.size()) {
+      return out;
+    }
+    start = bar + 1;
+  }
+}
+
 }  // namespace
 
 FoldedText::FoldedText(std::string_view text) {
-  folded_.reserve(text.size());
+  // ASCII letters are upper-cased here in place; the locale is taken only
+  // from the first character outside ASCII on.
+  folded_.assign(text);
+  std::size_t i = 0;
+  for (; i < folded_.size() && static_cast<unsigned char>(folded_[i]) < 0x80; ++i) {
+    if (folded_[i] >= 'a' && folded_[i] <= 'z') {
+      folded_[i] = static_cast<char>(folded_[i] - 'a' + 'A');
+    }
+  }
+  if (i == folded_.size()) {
+    return;
+  }
+  folded_.resize(i);
   inUtf8Locale([&] {
-    std::size_t i = 0;
     while (i < text.size()) {
       appendUpper(folded_, text, i);
     }
@@ -186,10 +246,17 @@ FoldedText::FoldedText(std::string_view text) {
 // The pattern compiled in C.UTF-8, and for a pattern of ASCII characters
 // also in C: on ASCII text both find the same, and the second without
 // reading the text as wide characters.
+//
+// A pattern of literal alternatives is also kept as its texts, and found by
+// searching the folded text's bytes: glibc matches such a pattern byte for
+// byte, bytes that are no UTF-8 included (the tests hold this against
+// REG_ICASE), and the search reads a record once instead of as wide
+// characters.
 struct RulesRegex::Compiled {
   regex_t utf8{};
   regex_t bytes{};
   bool hasBytes = false;
+  std::optional<std::vector<Literal>> literals;
   ~Compiled() {
     regfree(&utf8);
     if (hasBytes) {
@@ -218,10 +285,17 @@ RulesRegex::RulesRegex(std::string pattern) : pattern_(std::move(pattern)) {
       return regcomp(&compiled->bytes, folded.c_str(), REG_EXTENDED | REG_NOSUB) == 0;
     });
   }
+  // regcomp reads the pattern up to a NUL, as regexec reads the text.
+  compiled->literals = literalAlternatives(std::string_view(folded.c_str()));
   compiled_ = std::move(compiled);
 }
 
 bool RulesRegex::matches(const FoldedText& text) const {
+  if (compiled_->literals) {
+    const std::string_view read(text.text().c_str());
+    return std::any_of(compiled_->literals->begin(), compiled_->literals->end(),
+                       [&](const Literal& l) { return l.foundIn(read); });
+  }
   const bool bytes = text.isAscii() && compiled_->hasBytes;
   return inLocale(bytes ? cLocale() : utf8Locale(), [&] {
     const regex_t& regex = bytes ? compiled_->bytes : compiled_->utf8;

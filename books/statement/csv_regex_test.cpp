@@ -73,6 +73,12 @@ const std::vector<std::string> kTexts = {
     "x_y 42",
     "-12.50",
     "tab\there",
+    // what regexec reads ends at a NUL; text after a byte that is no UTF-8
+    std::string("bar\0foo", 7),
+    "\xC3"
+    "foo café",
+    "caf\xC3\xA9 \xE9"
+    "cole",
 };
 
 const std::vector<std::string> kPatterns = {
@@ -86,11 +92,21 @@ const std::vector<std::string> kPatterns = {
     "o b",
     "",
     "^$",
+    "^",
+    "$",
+    "foo$",
+    "^bar$",
     // alternation and groups
     "foo|baz",
     "^(foo|bar)",
     "(FOO|x)+ ",
     "a|b|c",
+    "foo|",
+    "|foo",
+    "^foo|bar$",
+    "x|^$",
+    "café|^foo",
+    "^école|müller$",
     // dots, quantifiers and intervals
     "caf.",
     "^caf.$",
@@ -171,6 +187,11 @@ const std::vector<std::string> kPatterns = {
     "東京",
     "\xE9",
     "\xC9",
+    "\xC3",
+    "\xC3"
+    "foo",
+    "é$",
+    "^é",
     "a.z",
     // what glibc refuses
     "foo(",
