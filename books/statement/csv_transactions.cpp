@@ -578,18 +578,24 @@ std::vector<RecordView> wantedRecords(const CsvRules& rules,
 // file is newest first (by the rule, or when its first date is later than
 // its last), so that records of one day keep the order they happened in.
 void putInOrder(std::vector<PendingTransaction>& ts, bool newestFirst) {
-  std::vector<CivilDate> distinct;
+  // The first date and the last date to appear that had not appeared before.
+  std::set<CivilDate> seen;
+  std::optional<CivilDate> lastNew;
   for (const PendingTransaction& t : ts) {
-    if (std::find(distinct.begin(), distinct.end(), t.day) == distinct.end()) {
-      distinct.push_back(t.day);
+    if (seen.insert(t.day).second) {
+      lastNew = t.day;
     }
   }
-  if (newestFirst || (distinct.size() > 1 && distinct.front() > distinct.back())) {
+  if (newestFirst || (seen.size() > 1 && ts.front().day > *lastNew)) {
     std::reverse(ts.begin(), ts.end());
   }
-  std::stable_sort(
-      ts.begin(), ts.end(),
-      [](const PendingTransaction& a, const PendingTransaction& b) { return a.day < b.day; });
+  const auto earlier = [](const PendingTransaction& a, const PendingTransaction& b) {
+    return a.day < b.day;
+  };
+  // A statement is mostly in order already, and a stable sort leaves it so.
+  if (!std::is_sorted(ts.begin(), ts.end(), earlier)) {
+    std::stable_sort(ts.begin(), ts.end(), earlier);
+  }
 }
 
 }  // namespace
