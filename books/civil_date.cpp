@@ -2,7 +2,7 @@
 
 #include "books/text_convert.h"
 
-#include <cstdio>
+#include <charconv>
 
 namespace meridux {
 
@@ -43,11 +43,18 @@ std::optional<int> registerYearOf(std::string_view fourDigits) {
   return year;
 }
 
-template <typename... Ints>
-std::string format(const char* pattern, Ints... values) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, pattern, values...);
-  return buffer;
+// The value as printf's %0Nd writes it: at least `width` characters, zeros
+// after any sign.
+void appendPadded(std::string& out, int value, std::size_t width) {
+  char buffer[16];
+  const auto done = std::to_chars(buffer, buffer + sizeof buffer, value);
+  const std::string_view digits(buffer, static_cast<std::size_t>(done.ptr - buffer));
+  const std::size_t sign = value < 0 ? 1 : 0;
+  out += digits.substr(0, sign);
+  if (digits.size() < width) {
+    out.append(width - digits.size(), '0');
+  }
+  out += digits.substr(sign);
 }
 
 }  // namespace
@@ -82,7 +89,13 @@ long daysFromCivil(const CivilDate& date) {
 }
 
 std::string isoText(const CivilDate& date) {
-  return format("%04d-%02d-%02d", date.year, date.month, date.day);
+  std::string out;
+  appendPadded(out, date.year, 4);
+  out += '-';
+  appendPadded(out, date.month, 2);
+  out += '-';
+  appendPadded(out, date.day, 2);
+  return out;
 }
 
 std::optional<CivilDate> parseIsoDate(std::string_view text) {
@@ -102,11 +115,21 @@ std::optional<CivilDate> parseCompactDate(std::string_view eightDigits) {
 }
 
 std::string registerDate(const CivilDate& date) {
-  return format("%02d-%02d", date.month, date.day);
+  std::string out;
+  appendPadded(out, date.month, 2);
+  out += '-';
+  appendPadded(out, date.day, 2);
+  return out;
 }
 
 std::string fileDateText(const CivilDate& date) {
-  return format("%02d-%02d-%04d", date.month, date.day, date.year);
+  std::string out;
+  appendPadded(out, date.month, 2);
+  out += '-';
+  appendPadded(out, date.day, 2);
+  out += '-';
+  appendPadded(out, date.year, 4);
+  return out;
 }
 
 std::optional<int> yearOfFileDate(std::string_view fileDate) {
