@@ -3,6 +3,7 @@
 #include "books/text_convert.h"
 
 #include <charconv>
+#include <initializer_list>
 
 namespace meridux {
 
@@ -43,18 +44,30 @@ std::optional<int> registerYearOf(std::string_view fourDigits) {
   return year;
 }
 
-// The value as printf's %0Nd writes it: at least `width` characters, zeros
-// after any sign.
-void appendPadded(std::string& out, int value, std::size_t width) {
-  char buffer[16];
-  const auto done = std::to_chars(buffer, buffer + sizeof buffer, value);
-  const std::string_view digits(buffer, static_cast<std::size_t>(done.ptr - buffer));
-  const std::size_t sign = value < 0 ? 1 : 0;
-  out += digits.substr(0, sign);
-  if (digits.size() < width) {
-    out.append(width - digits.size(), '0');
+struct Padded {
+  int value;
+  std::size_t width;
+};
+
+// The numbers joined by "-", each as printf's %0Nd writes it: at least
+// `width` characters, zeros after any sign.
+std::string dashed(std::initializer_list<Padded> numbers) {
+  std::string out;
+  for (const Padded& n : numbers) {
+    if (!out.empty()) {
+      out += '-';
+    }
+    char buffer[16];
+    const auto done = std::to_chars(buffer, buffer + sizeof buffer, n.value);
+    const std::string_view digits(buffer, static_cast<std::size_t>(done.ptr - buffer));
+    const std::size_t sign = n.value < 0 ? 1 : 0;
+    out += digits.substr(0, sign);
+    if (digits.size() < n.width) {
+      out.append(n.width - digits.size(), '0');
+    }
+    out += digits.substr(sign);
   }
-  out += digits.substr(sign);
+  return out;
 }
 
 }  // namespace
@@ -89,13 +102,7 @@ long daysFromCivil(const CivilDate& date) {
 }
 
 std::string isoText(const CivilDate& date) {
-  std::string out;
-  appendPadded(out, date.year, 4);
-  out += '-';
-  appendPadded(out, date.month, 2);
-  out += '-';
-  appendPadded(out, date.day, 2);
-  return out;
+  return dashed({{date.year, 4}, {date.month, 2}, {date.day, 2}});
 }
 
 std::optional<CivilDate> parseIsoDate(std::string_view text) {
@@ -115,21 +122,11 @@ std::optional<CivilDate> parseCompactDate(std::string_view eightDigits) {
 }
 
 std::string registerDate(const CivilDate& date) {
-  std::string out;
-  appendPadded(out, date.month, 2);
-  out += '-';
-  appendPadded(out, date.day, 2);
-  return out;
+  return dashed({{date.month, 2}, {date.day, 2}});
 }
 
 std::string fileDateText(const CivilDate& date) {
-  std::string out;
-  appendPadded(out, date.month, 2);
-  out += '-';
-  appendPadded(out, date.day, 2);
-  out += '-';
-  appendPadded(out, date.year, 4);
-  return out;
+  return dashed({{date.month, 2}, {date.day, 2}, {date.year, 4}});
 }
 
 std::optional<int> yearOfFileDate(std::string_view fileDate) {
