@@ -2,7 +2,8 @@
 
 #include "books/text_convert.h"
 
-#include <cstdio>
+#include <charconv>
+#include <initializer_list>
 
 namespace meridux {
 
@@ -43,11 +44,30 @@ std::optional<int> registerYearOf(std::string_view fourDigits) {
   return year;
 }
 
-template <typename... Ints>
-std::string format(const char* pattern, Ints... values) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, pattern, values...);
-  return buffer;
+struct Padded {
+  int value;
+  std::size_t width;
+};
+
+// The numbers joined by "-", each as printf's %0Nd writes it: at least
+// `width` characters, zeros after any sign.
+std::string dashed(std::initializer_list<Padded> numbers) {
+  std::string out;
+  for (const Padded& n : numbers) {
+    if (!out.empty()) {
+      out += '-';
+    }
+    char buffer[16];
+    const auto done = std::to_chars(buffer, buffer + sizeof buffer, n.value);
+    const std::string_view digits(buffer, static_cast<std::size_t>(done.ptr - buffer));
+    const std::size_t sign = n.value < 0 ? 1 : 0;
+    out += digits.substr(0, sign);
+    if (digits.size() < n.width) {
+      out.append(n.width - digits.size(), '0');
+    }
+    out += digits.substr(sign);
+  }
+  return out;
 }
 
 }  // namespace
@@ -82,7 +102,7 @@ long daysFromCivil(const CivilDate& date) {
 }
 
 std::string isoText(const CivilDate& date) {
-  return format("%04d-%02d-%02d", date.year, date.month, date.day);
+  return dashed({{date.year, 4}, {date.month, 2}, {date.day, 2}});
 }
 
 std::optional<CivilDate> parseIsoDate(std::string_view text) {
@@ -102,11 +122,11 @@ std::optional<CivilDate> parseCompactDate(std::string_view eightDigits) {
 }
 
 std::string registerDate(const CivilDate& date) {
-  return format("%02d-%02d", date.month, date.day);
+  return dashed({{date.month, 2}, {date.day, 2}});
 }
 
 std::string fileDateText(const CivilDate& date) {
-  return format("%02d-%02d-%04d", date.month, date.day, date.year);
+  return dashed({{date.month, 2}, {date.day, 2}, {date.year, 4}});
 }
 
 std::optional<int> yearOfFileDate(std::string_view fileDate) {

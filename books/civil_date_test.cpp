@@ -59,6 +59,12 @@ TEST(CivilDateTest, DaysAndTexts) {
   EXPECT_EQ(parseIsoDate("2023-2-10"), std::nullopt);
   EXPECT_EQ(registerDate({2023, 2, 5}), "02-05");
   EXPECT_EQ(fileDateText({2023, 2, 5}), "02-05-2023");
+  // Zeros before a short year, as printf's %04d writes them, and none cut
+  // from a long one.
+  EXPECT_EQ(isoText({42, 11, 30}), "0042-11-30");
+  EXPECT_EQ(fileDateText({7, 1, 1}), "01-01-0007");
+  EXPECT_EQ(isoText({12345, 1, 9}), "12345-01-09");
+  EXPECT_EQ(isoText({-5, 1, 1}), "-005-01-01");
 }
 
 TEST(CivilDateTest, YearOfTheFileDate) {

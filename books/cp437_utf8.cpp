@@ -83,6 +83,11 @@ std::string utf8ToCp437(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());
   for (std::size_t i = 0; i < utf8.size();) {
+    // Printable ASCII is the same in code page 437.
+    if (utf8[i] >= ' ' && utf8[i] <= '~') {
+      out += utf8[i++];
+      continue;
+    }
     std::size_t length = 1;
     const std::optional<char32_t> c = decodeUtf8(utf8, i, length);
     i += length;

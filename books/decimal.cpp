@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstdint>
 #include <cstdlib>
-#include <limits>
 
 #include "console/number_text.h"
 
@@ -205,10 +203,24 @@ bool Decimal::fitsInt64(int places) const {
   if (places_ > places) {
     return false;
   }
-  const std::string most = std::to_string(std::numeric_limits<std::int64_t>::max());
-  const std::string least = std::to_string(std::numeric_limits<std::int64_t>::min());
-  return *this <= fromDigits(false, most, -places) &&
-         *this >= fromDigits(true, std::string_view(least).substr(1), -places);
+  if (isZero()) {
+    return true;
+  }
+  // The integer is the coefficient's digits followed by places - places_
+  // zeros: it fits when it has fewer digits than the limit, or as many and
+  // its digits, read as a text, come no later than the limit's.
+  constexpr std::string_view most = "9223372036854775807";
+  constexpr std::string_view least = "9223372036854775808";  // of the negative limit
+  const std::string_view limit = negative_ ? least : most;
+  const auto zeros = static_cast<std::size_t>(places - places_);
+  if (digits_.size() > limit.size() || zeros > limit.size() - digits_.size()) {
+    return false;
+  }
+  if (digits_.size() + zeros < limit.size()) {
+    return true;
+  }
+  // As many digits as the limit; the zeros come no later than any digit.
+  return std::string_view(digits_) <= limit.substr(0, digits_.size());
 }
 
 Decimal exactValue(std::string_view text) {

@@ -161,6 +161,12 @@ TEST(DecimalTest, FitsInt64AtAGivenNumberOfPlaces) {
       {"0.000000000000000001", 17, false},  // more places than asked for
       {"1.5", 0, false},
       {"0", 400, true},
+      // Zeros that the places put after the digits, at the limit's length.
+      {"922337203685477580", 1, true},
+      {"922337203685477581", 1, false},
+      {"-922337203685477581", 1, false},
+      {"1000000000000000000", 1, false},
+      {"12345678901234567890", 0, false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(d(c.value).fitsInt64(c.places), c.fits) << c.value << " at " << c.places;

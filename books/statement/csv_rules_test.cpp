@@ -427,6 +427,21 @@ std::vector<RulesCase> ruleCases() {
   for (const auto& [title, text] : rules) {
     cases.push_back({std::string(title), text, two});
   }
+  // Patterns and records outside ASCII, whose case is folded otherwise.
+  const std::string accented =
+      "2020-01-01,CAFÉ MÜLLER,5\n2020-01-02,école d'été,6\n2020-01-03,Ecole,7\n"
+      "2020-01-04,ПРОДУКТЫ,8\n";
+  cases.push_back({"letters outside ASCII in either case",
+                   kFields + "if %description müller\n description M\nif ÉCOLE\n code E\n"
+                             "if продукты\n description P\n",
+                   accented});
+  cases.push_back({"brackets and dots outside ASCII",
+                   kFields + "if %description ^[é]\n code A\nif %description ^.cole\n"
+                             " description E\nif %description ^[a-z]+$|^[^a-z]+$\n code L\n",
+                   accented});
+  cases.push_back({"alternation and anchors on the whole record",
+                   kFields + "if ^2020-01-02|INC,7$\n description M\nif ,qux,8$|^x\n code Q\n",
+                   two});
   return cases;
 }
 

@@ -29,6 +29,10 @@ std::size_t spaceAt(std::string_view text, std::size_t pos, bool lineFeed) {
   if (pos >= text.size()) {
     return 0;
   }
+  if (const auto b = static_cast<unsigned char>(text[pos]); b < 0x80) {
+    // One byte, as decoding it would find.
+    return isSpaceChar(b) && (b != '\n' || lineFeed) ? 1 : 0;
+  }
   std::size_t length = 0;
   const char32_t c = codePointAt(text, pos, length);
   if (!isSpaceChar(c) || (c == '\n' && !lineFeed)) {

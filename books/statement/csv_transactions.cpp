@@ -8,6 +8,7 @@
 #include <deque>
 #include <map>
 #include <set>
+#include <unordered_map>
 
 #include "books/bad_input.h"
 #include "books/message_text.h"
@@ -28,16 +29,123 @@ bool isFieldNameChar(std::string_view text, std::size_t pos, std::size_t& length
   return c == '_' || c == '-' || isAlphaNumeric(c);
 }
 
+// The number, from 1, of the CSV field that %name or %N names; 0 for none.
+std::size_t fieldNumber(const CsvRules& rules, std::string_view name) {
+  std::size_t index = 0;
+  if (std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    for (const char c : name) {
+      index = std::min<std::size_t>(index * 10 + static_cast<std::size_t>(c - '0'), 1000000);
+    }
+    return index;
+  }
+  const std::string lower = toLower(name);
+  const auto at = std::find(rules.fieldNames.begin(), rules.fieldNames.end(), lower);
+  return at == rules.fieldNames.end() ? 0
+                                      : static_cast<std::size_t>(at - rules.fieldNames.begin()) + 1;
+}
+
+// A piece of a template: text as written, or a %reference (its text) to
+// the field of that number, which a record without the field shows as
+// written.
+struct TemplatePart {
+  std::string text;
+  std::size_t field = 0;  // 0 for text
+};
+
+// A template split into its pieces. A "%" that starts no reference leaves
+// the whole template as written, as in hledger.
+std::vector<TemplatePart> templateParts(const CsvRules& rules, std::string_view t) {
+  std::vector<TemplatePart> parts;
+  std::string text;
+  std::size_t i = 0;
+  while (i < t.size()) {
+    if (t[i] != '%') {
+      text += t[i++];
+      continue;
+    }
+    std::size_t end = i + 1;
+    std::size_t length = 0;
+    while (end < t.size() && isFieldNameChar(t, end, length)) {
+      end += length;
+    }
+    if (end == i + 1) {
+      return {{std::string(t), 0}};
+    }
+    const std::string_view reference = t.substr(i, end - i);
+    const std::size_t field = fieldNumber(rules, reference.substr(1));
+    if (field == 0) {
+      text += reference;
+    } else {
+      if (!text.empty()) {
+        parts.push_back({std::move(text), 0});
+        text.clear();
+      }
+      parts.push_back({std::string(reference), field});
+    }
+    i = end;
+  }
+  if (!text.empty()) {
+    parts.push_back({std::move(text), 0});
+  }
+  return parts;
+}
+
+// What the rules say of every record, worked out once from them, as they
+// do not change while their records are read: every assignment to each
+// hledger field, in the order in which they override each other (the top
+// level's as written, then the if blocks' in their order), with its value
+// split into text and references; and the field that each matcher reads.
+class AssignmentIndex {
+ public:
+  static constexpr std::size_t kTopLevel = static_cast<std::size_t>(-1);
+  struct Place {
+    std::size_t block;  // kTopLevel, or the if block that must hold
+    const FieldAssignment* assignment;
+    std::vector<TemplatePart> value;
+  };
+
+  explicit AssignmentIndex(const CsvRules& rules) {
+    for (const FieldAssignment& a : rules.assignments) {
+      byField_[a.field].push_back({kTopLevel, &a, templateParts(rules, a.value)});
+    }
+    for (std::size_t b = 0; b < rules.blocks.size(); ++b) {
+      for (const FieldAssignment& a : rules.blocks[b].assignments) {
+        byField_[a.field].push_back({b, &a, templateParts(rules, a.value)});
+      }
+      std::vector<std::size_t>& fields = matcherFields_.emplace_back();
+      for (const Matcher& m : rules.blocks[b].matchers) {
+        fields.push_back(m.field ? fieldNumber(rules, *m.field) : 0);
+      }
+    }
+  }
+
+  const std::vector<Place>& of(std::string_view field) const {
+    static const std::vector<Place> none;
+    const auto at = byField_.find(field);
+    return at == byField_.end() ? none : at->second;
+  }
+
+  // The field that matcher k of block b reads, when it names one.
+  std::size_t matcherField(std::size_t b, std::size_t k) const { return matcherFields_[b][k]; }
+
+ private:
+  struct Hash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const {
+      return std::hash<std::string_view>{}(name);
+    }
+  };
+  std::unordered_map<std::string, std::vector<Place>, Hash, std::equal_to<>> byField_;
+  std::vector<std::vector<std::size_t>> matcherFields_;
+};
+
 // A record with the rules that hold for it.
 class RecordView {
  public:
-  RecordView(const CsvRules& rules, const CsvRecord& record) : rules_(rules), record_(record) {
-    // What a record matcher sees: the fields joined by commas, unquoted.
-    for (std::size_t k = 0; k < record.fields.size(); ++k) {
-      whole_ += (k > 0 ? "," : "") + record.fields[k];
-    }
-    for (const ConditionalBlock& block : rules.blocks) {
-      active_.push_back(isActive(block));
+  RecordView(const CsvRules& rules, const AssignmentIndex& index, const CsvRecord& record)
+      : rules_(rules), index_(index), record_(record), whole_(joinedFields(record)) {
+    for (std::size_t b = 0; b < rules.blocks.size(); ++b) {
+      active_.push_back(isActive(b));
     }
   }
 
@@ -47,99 +155,76 @@ class RecordView {
   // The last assignment to a hledger field at the top level or in an if
   // block that holds, as written.
   const FieldAssignment* assignment(std::string_view field) const {
-    const FieldAssignment* found = nullptr;
-    for (const FieldAssignment& a : rules_.assignments) {
-      if (a.field == field) {
-        found = &a;
-      }
-    }
-    for (std::size_t b = 0; b < rules_.blocks.size(); ++b) {
-      if (!active_[b]) {
-        continue;
-      }
-      for (const FieldAssignment& a : rules_.blocks[b].assignments) {
-        if (a.field == field) {
-          found = &a;
-        }
-      }
-    }
-    return found;
+    const AssignmentIndex::Place* p = place(field);
+    return p == nullptr ? nullptr : p->assignment;
   }
 
   // A hledger field's value, %references replaced.
   std::optional<std::string> value(std::string_view field) const {
-    const FieldAssignment* a = assignment(field);
-    if (a == nullptr) {
+    const AssignmentIndex::Place* p = place(field);
+    if (p == nullptr) {
       return std::nullopt;
     }
-    return render(a->value);
-  }
-
-  // %name or %N: the field of the record without its outer blanks, or
-  // nothing when there is no such field.
-  std::optional<std::string> csvField(std::string_view name) const {
-    std::size_t index = 0;
-    if (std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-      for (const char c : name) {
-        index = std::min<std::size_t>(index * 10 + static_cast<std::size_t>(c - '0'), 1000000);
-      }
-    } else {
-      const std::string lower = toLower(name);
-      const auto& names = rules_.fieldNames;
-      const auto at = std::find(names.begin(), names.end(), lower);
-      if (at == names.end()) {
-        return std::nullopt;
-      }
-      index = static_cast<std::size_t>(at - names.begin()) + 1;
-    }
-    if (index == 0 || index > record_.fields.size()) {
-      return std::nullopt;
-    }
-    return std::string(strip(record_.fields[index - 1]));
-  }
-
-  // A template with its %references replaced. A "%" that starts no
-  // reference leaves the whole template as written, as in hledger.
-  std::string render(std::string_view t) const {
     std::string out;
-    std::size_t i = 0;
-    while (i < t.size()) {
-      if (t[i] != '%') {
-        out += t[i++];
-        continue;
+    for (const TemplatePart& part : p->value) {
+      if (const std::optional<std::string_view> f = csvField(part.field)) {
+        out += *f;
+      } else {
+        out += part.text;
       }
-      std::size_t end = i + 1;
-      std::size_t length = 0;
-      while (end < t.size() && isFieldNameChar(t, end, length)) {
-        end += length;
-      }
-      if (end == i + 1) {
-        return std::string(t);
-      }
-      const std::string_view reference = t.substr(i, end - i);
-      out += csvField(reference.substr(1)).value_or(std::string(reference));
-      i = end;
     }
     return out;
   }
 
  private:
-  bool matches(const Matcher& m) const {
+  const AssignmentIndex::Place* place(std::string_view field) const {
+    const std::vector<AssignmentIndex::Place>& places = index_.of(field);
+    for (auto p = places.rbegin(); p != places.rend(); ++p) {
+      if (p->block == AssignmentIndex::kTopLevel || active_[p->block]) {
+        return &*p;
+      }
+    }
+    return nullptr;
+  }
+
+  // The field of that number without its outer blanks, or nothing when the
+  // record has no such field.
+  std::optional<std::string_view> csvField(std::size_t number) const {
+    if (number == 0 || number > record_.fields.size()) {
+      return std::nullopt;
+    }
+    return strip(record_.fields[number - 1]);
+  }
+
+  // What a record matcher sees: the fields joined by commas, unquoted.
+  static std::string joinedFields(const CsvRecord& record) {
+    std::string whole;
+    for (std::size_t k = 0; k < record.fields.size(); ++k) {
+      whole += (k > 0 ? "," : "") + record.fields[k];
+    }
+    return whole;
+  }
+
+  bool matches(std::size_t block, std::size_t k) const {
+    const Matcher& m = rules_.blocks[block].matchers[k];
     if (!m.field) {
       return m.regex.matches(whole_);
     }
-    return m.regex.matches(csvField(*m.field).value_or("%" + *m.field));
+    if (const auto f = csvField(index_.matcherField(block, k))) {
+      return m.regex.matches(*f);
+    }
+    return m.regex.matches("%" + *m.field);
   }
 
   // Matchers joined by "&" must all match; any such group will do.
-  bool isActive(const ConditionalBlock& block) const {
-    const auto& ms = block.matchers;
+  bool isActive(std::size_t block) const {
+    const auto& ms = rules_.blocks[block].matchers;
     std::size_t k = 0;
     while (k < ms.size()) {
       bool all = true;
       std::size_t end = k;
       do {
-        all = all && matches(ms[end]);
+        all = all && matches(block, end);
         ++end;
       } while (end < ms.size() && ms[end].andWithPrevious);
       if (all) {
@@ -151,8 +236,9 @@ class RecordView {
   }
 
   const CsvRules& rules_;
+  const AssignmentIndex& index_;
   const CsvRecord& record_;
-  std::string whole_;
+  FoldedText whole_;  // folded once for all the record matchers
   std::vector<bool> active_;
 };
 
@@ -538,6 +624,7 @@ void checkFieldLengths(const CsvRules& rules, const CsvRecord& record) {
 // with the blocks that hold for it; kept holds the records they view. Only
 // those are held, and no more of them than a register takes.
 std::vector<RecordView> wantedRecords(const CsvRules& rules,
+                                      const AssignmentIndex& index,
                                       CsvRecordReader& reader,
                                       std::deque<CsvRecord>& kept) {
   const auto header = static_cast<std::size_t>(rules.skipLines.value_or(0));
@@ -551,7 +638,7 @@ std::vector<RecordView> wantedRecords(const CsvRules& rules,
     }
     checkFieldLengths(rules, record);
     kept.push_back(std::move(record));
-    RecordView view(rules, kept.back());
+    RecordView view(rules, index, kept.back());
     if (view.assignment("end") != nullptr) {
       break;
     }
@@ -582,18 +669,24 @@ std::vector<RecordView> wantedRecords(const CsvRules& rules,
 // file is newest first (by the rule, or when its first date is later than
 // its last), so that records of one day keep the order they happened in.
 void putInOrder(std::vector<PendingTransaction>& ts, bool newestFirst) {
-  std::vector<CivilDate> distinct;
+  // The first date and the last date to appear that had not appeared before.
+  std::set<CivilDate> seen;
+  std::optional<CivilDate> lastNew;
   for (const PendingTransaction& t : ts) {
-    if (std::find(distinct.begin(), distinct.end(), t.day) == distinct.end()) {
-      distinct.push_back(t.day);
+    if (seen.insert(t.day).second) {
+      lastNew = t.day;
     }
   }
-  if (newestFirst || (distinct.size() > 1 && distinct.front() > distinct.back())) {
+  if (newestFirst || (seen.size() > 1 && ts.front().day > *lastNew)) {
     std::reverse(ts.begin(), ts.end());
   }
-  std::stable_sort(
-      ts.begin(), ts.end(),
-      [](const PendingTransaction& a, const PendingTransaction& b) { return a.day < b.day; });
+  const auto earlier = [](const PendingTransaction& a, const PendingTransaction& b) {
+    return a.day < b.day;
+  };
+  // A statement is mostly in order already, and a stable sort leaves it so.
+  if (!std::is_sorted(ts.begin(), ts.end(), earlier)) {
+    std::stable_sort(ts.begin(), ts.end(), earlier);
+  }
 }
 
 }  // namespace
@@ -603,7 +696,8 @@ Statement applyCsvRules(const CsvRules& rules,
                         const std::string& csvName) {
   CsvRecordReader reader(csvText, separatorFor(rules, csvName));
   std::deque<CsvRecord> records;
-  const std::vector<RecordView> views = wantedRecords(rules, reader, records);
+  const AssignmentIndex index(rules);
+  const std::vector<RecordView> views = wantedRecords(rules, index, reader, records);
   const std::set<int> numbers = postingNumbers(rules);
   std::vector<PendingTransaction> pending;
   pending.reserve(views.size());

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -48,7 +49,17 @@ struct DeliveredTransaction {
   std::string checkNumber;
   std::string name;
   std::string memo;
+  std::string type;  // the TRNTYPE word: ATM, CHECK, FEE, ...
 };
+
+// The word a statement writes for libofx's transaction type.
+std::string typeWord(TransactionType type) {
+  static const char* const words[] = {
+      "CREDIT", "DEBIT", "INT",     "DIV",  "FEE",       "SRVCHG",      "DEP",       "ATM",  "POS",
+      "XFER",   "CHECK", "PAYMENT", "CASH", "DIRECTDEP", "DIRECTDEBIT", "REPEATPMT", "OTHER"};
+  const auto at = static_cast<std::size_t>(type);
+  return at < std::size(words) ? words[at] : "";
+}
 
 struct Delivered {
   std::vector<OfxAccountData::AccountType> accountTypes;
@@ -78,6 +89,7 @@ int onTransaction(const OfxTransactionData data, void* user) {
   t.checkNumber = data.check_number_valid ? data.check_number : "";
   t.name = data.name_valid ? data.name : "";
   t.memo = data.memo_valid ? data.memo : "";
+  t.type = data.transactiontype_valid ? typeWord(data.transactiontype) : "";
   static_cast<Delivered*>(user)->transactions.push_back(std::move(t));
   return 0;
 }
@@ -179,6 +191,7 @@ Transaction transactionOf(const RawTransaction& raw, const DeliveredTransaction&
   t.id = got.fitId;
   t.checkNumber = got.checkNumber;
   t.payee = !got.name.empty() ? got.name : got.memo;
+  t.type = got.type;
   t.memo = got.memo;
   return t;
 }

@@ -19,6 +19,7 @@ struct Transaction {
   std::string amount;       // plain signed decimal text, money in positive ("-41.50")
   std::string account2;     // the rules' account2 (CSV only); may be empty
   std::string memo;         // free text; may be empty
+  std::string type;         // the OFX TRNTYPE (ATM, CHECK, FEE, ...); may be empty
   int sourceLine = 0;       // 1-based line of the statement where it starts, 0 if unknown
 };
 

@@ -35,6 +35,11 @@ std::string entryName(std::string_view payeeUtf8) {
   return name;
 }
 
+std::string_view nameOf(const statement::Transaction& t) {
+  return trimmed(t.payee, kBlanksAndTabs).empty() ? std::string_view(t.type)
+                                                  : std::string_view(t.payee);
+}
+
 std::optional<std::string> itemFromCheckNumber(std::string_view checkNumber) {
   std::string item = columnText(checkNumber);
   if (item.empty() || item.size() > kItemWidth) {

@@ -17,6 +17,9 @@ namespace meridux::importer {
 // "?"), cut to 25 characters, a double quote as an apostrophe so that the
 // data file can hold every record. buildRecord upper-cases it.
 std::string entryName(std::string_view payeeUtf8);
+// What names a transaction: its payee (the OFX NAME, else its MEMO), else
+// the word of its type, so that no entry is left without a name.
+std::string_view nameOf(const statement::Transaction& t);
 
 // The check number as the item number column holds it, when it fits the 5
 // columns; nullopt when there is none or it is longer.

@@ -1,6 +1,7 @@
 // An imported register, written as a journal by meridux-export and read by
 // hledger, holds what ofxdump reads in the statement: the same number of
-// transactions, on the same days, with the same total in every month.
+// transactions, on the same days, with the same total in every month, and
+// the register ends at the statement's ledger balance.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -46,6 +47,7 @@ std::vector<std::string> csvFields(const std::string& line) {
 struct Expected {
   std::multiset<std::string> days;
   std::map<std::string, Decimal> months;  // YYYY-MM: the sum of the amounts
+  std::string ledgerBalance;
 };
 
 Expected fromOfxdump(const std::string& path) {
@@ -63,6 +65,8 @@ Expected fromOfxdump(const std::string& path) {
       in >> weekday >> month >> dd >> time >> year;
       day = year + "-" + monthNumbers.at(month) + "-" + (dd.size() == 1 ? "0" : "") + dd;
       e.days.insert(day);
+    } else if (const auto b = line.find("Ledger balance: "); b != std::string::npos) {
+      e.ledgerBalance = line.substr(b + 16);
     } else if (const auto a = line.find("Total money amount: "); a != std::string::npos) {
       e.months[day.substr(0, 7)] += decimal(line.substr(a + 20));
     }
@@ -88,8 +92,10 @@ TEST(HledgerAgreementTest, ImportedSamplesAsHledgerReadsThem) {
         << journalErr.str();
     const Expected expected = fromOfxdump(statement);
 
+    // The statement's transactions, without the balance the register starts at.
+    const std::string notOpening = "not:desc:^OPENING BALANCE$";
     const testing::ToolRun reg = testing::runTool(
-        {hledger, "-f", dir.file("j.journal"), "reg", "assets:checking", "-O", "csv"});
+        {hledger, "-f", dir.file("j.journal"), "reg", "assets:checking", notOpening, "-O", "csv"});
     ASSERT_EQ(reg.status, 0) << reg.err;
     std::multiset<std::string> days;
     std::istringstream rows(reg.out);
@@ -103,8 +109,9 @@ TEST(HledgerAgreementTest, ImportedSamplesAsHledgerReadsThem) {
     }
     EXPECT_EQ(days, expected.days);
 
-    const testing::ToolRun monthly = testing::runTool(
-        {hledger, "-f", dir.file("j.journal"), "reg", "-M", "assets:checking", "-O", "csv"});
+    const testing::ToolRun monthly =
+        testing::runTool({hledger, "-f", dir.file("j.journal"), "reg", "-M", "assets:checking",
+                          notOpening, "-O", "csv"});
     ASSERT_EQ(monthly.status, 0) << monthly.err;
     std::map<std::string, Decimal> months;
     std::istringstream mrows(monthly.out);
@@ -117,6 +124,14 @@ TEST(HledgerAgreementTest, ImportedSamplesAsHledgerReadsThem) {
     for (const auto& [month, total] : expected.months) {
       EXPECT_EQ(months[month].toString(2), total.toString(2)) << month;
     }
+
+    const testing::ToolRun balance = testing::runTool(
+        {hledger, "-f", dir.file("j.journal"), "bal", "assets:checking", "-O", "csv"});
+    ASSERT_EQ(balance.status, 0) << balance.err;
+    ASSERT_FALSE(expected.ledgerBalance.empty());
+    EXPECT_NE(balance.out.find("\"assets:checking\",\"$" + expected.ledgerBalance + "\""),
+              std::string::npos)
+        << balance.out;
   }
 }
 

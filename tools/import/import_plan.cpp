@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "books/decimal.h"
+
 #include "books/amount_text.h"
 #include "books/bad_input.h"
 #include "console/number_text.h"
@@ -17,42 +19,6 @@ namespace {
 using statement::Transaction;
 
 constexpr std::size_t kItemWidth = 5;
-
-// Entries that stand for a transaction REGISTER.IMP records are not free to
-// stand for another. Only records near the statement's days can be the
-// entries its transactions would match: older ones (last year's rent of the
-// same day) would take entries that are not theirs.
-void takeImportedEntries(const Register& reg,
-                         const statement::Statement& s,
-                         const std::vector<ImportedRecord>& imported,
-                         std::vector<bool>& taken) {
-  std::optional<long> first;
-  std::optional<long> last;
-  for (const Transaction& t : s.transactions) {
-    if (const auto d = parseIsoDate(t.date)) {
-      const long day = daysFromCivil(*d);
-      first = first ? std::min(*first, day) : day;
-      last = last ? std::max(*last, day) : day;
-    }
-  }
-  if (!first) {
-    return;
-  }
-  for (const ImportedRecord& r : imported) {
-    const auto d = parseIsoDate(r.date);
-    if (!d || daysFromCivil(*d) < *first - kMatchDays || daysFromCivil(*d) > *last + kMatchDays) {
-      continue;
-    }
-    Transaction t;
-    t.date = r.date;
-    t.amount = r.amount;
-    t.checkNumber = r.checkNumber;
-    const Match m = findMatch(reg, taken, t);
-    if (m.kind == MatchKind::CheckNumber || m.kind == MatchKind::DateAndAmount) {
-      taken[static_cast<std::size_t>(m.entry)] = true;
-    }
-  }
-}
 
 // Money out goes to the rules' account2 when it names an account other than
 // the deposits, else to --debit-account.
@@ -82,35 +48,116 @@ struct Counters {
   float lastDepositNumber = 0.0f;
 };
 
-EntryRecord newEntry(const Transaction& t, const ImportSettings& settings, Counters& c) {
-  const bool in = transactionDirection(t) == Direction::In;
+// A new entry; money in without a number of its own is given the next
+// deposit number later, in date order (wantsDepositNumber).
+struct NewEntry {
+  EntryRecord record;
+  bool in = false;
+  bool wantsDepositNumber = false;
+};
+
+NewEntry newEntry(const Transaction& t, const ImportSettings& settings, Counters& c) {
+  NewEntry e;
+  e.in = transactionDirection(t) == Direction::In;
   std::string item;
   if (const auto fromCheck = itemFromCheckNumber(t.checkNumber)) {
     item = *fromCheck;
+    // A number on money out is a check's: the counter moves past it, so that
+    // "N" on the entry screen never gives a number that is there already.
+    // A deposit's own number moves its counter in date order, with the rest.
     const std::string key = checkNumberKey(item);
-    // A number on money in is a deposit's number, on money out a check's:
-    // the counter of its kind moves past it, so that "N" and "#" on the
-    // entry screen never give a number that is there already.
-    if (!key.empty()) {
-      float& last = in ? c.lastDepositNumber : c.lastCheckNumber;
-      last = std::max(last, toSingle(parseVal(key)));
+    if (!key.empty() && !e.in) {
+      c.lastCheckNumber = std::max(c.lastCheckNumber, toSingle(parseVal(key)));
     }
-  } else if (in) {
-    // The next deposit number, as "#" gives it on the entry screen.
+  } else {
+    e.wantsDepositNumber = e.in;
+  }
+  const std::string account(1, e.in ? 'D' : debitAccountFor(t, settings));
+  e.record = buildRecord(registerDate(*parseIsoDate(t.date)), item, entryName(nameOf(t)), account,
+                         "*", entryAmountText(t));
+  if (!fileCanHold(e.record)) {
+    throw BadInput(describe(t) + " makes an entry the register file cannot hold", t.sourceLine);
+  }
+  return e;
+}
+
+// Deposit numbers as "#" on the entry screen gives them, entry after entry
+// of the sorted register, so that they rise with the dates.
+void numberDeposits(Register& result,
+                    const std::vector<int>& newAt,
+                    const std::vector<NewEntry>& added,
+                    Counters& c) {
+  for (int n = 1; n <= result.count; ++n) {
+    const auto at = std::find(newAt.begin(), newAt.end(), n);
+    if (at == newAt.end()) {
+      continue;
+    }
+    const NewEntry& e = added[static_cast<std::size_t>(at - newAt.begin())];
+    if (!e.in) {
+      continue;
+    }
+    if (!e.wantsDepositNumber) {
+      const std::string key = entryCheckNumberKey(e.record);
+      if (!key.empty()) {
+        c.lastDepositNumber = std::max(c.lastDepositNumber, toSingle(parseVal(key)));
+      }
+      continue;
+    }
     const float next = c.lastDepositNumber + 1.0f;
     const std::string text = formatStr(next);
     if (text.size() <= kItemWidth) {
-      item = text;
+      EntryRecord record = result.record(n);
+      record.replace(5, kItemWidth, std::string(kItemWidth - text.size(), ' ') + text);
+      result.setRecord(n, std::move(record));
       c.lastDepositNumber = next;
     }
   }
-  const std::string account(1, in ? 'D' : debitAccountFor(t, settings));
-  EntryRecord record = buildRecord(registerDate(*parseIsoDate(t.date)), item, entryName(t.payee),
-                                   account, "*", entryAmountText(t));
-  if (!fileCanHold(record)) {
-    throw BadInput(describe(t) + " makes an entry the register file cannot hold", t.sourceLine);
+}
+
+CivilDate dayBefore(CivilDate d) {
+  if (d.day > 1) {
+    --d.day;
+  } else if (d.month > 1) {
+    --d.month;
+    d.day = daysInMonth(d.year, d.month);
+  } else {
+    --d.year;
+    d.month = 12;
+    d.day = 31;
   }
-  return record;
+  return d;
+}
+
+// The bank's balance less the transactions up to its day, as a balance
+// entry the day before the first transaction.
+std::optional<OpeningBalance> openingBalance(const statement::Statement& s, std::string& why) {
+  if (!s.ledgerBalance || !s.balanceDate || s.transactions.empty()) {
+    return std::nullopt;
+  }
+  Decimal balance;
+  const auto asOf = parseIsoDate(*s.balanceDate);
+  if (!Decimal::parse(*s.ledgerBalance, balance) || !asOf) {
+    return std::nullopt;
+  }
+  CivilDate first = *parseIsoDate(s.transactions.front().date);
+  for (const Transaction& t : s.transactions) {
+    const CivilDate day = *parseIsoDate(t.date);
+    first = std::min(first, day);
+    Decimal amount;
+    if (day <= *asOf && Decimal::parse(t.amount, amount)) {
+      balance -= amount;
+    }
+  }
+  const std::string text = balance.rounded(2).toString(2);
+  OpeningBalance o;
+  o.bankBalance = *s.ledgerBalance;
+  o.balanceDate = *s.balanceDate;
+  o.record = buildRecord(registerDate(dayBefore(first)), "", "OPENING BALANCE", "$", "*", text);
+  if (text.size() > 8 || !fileCanHold(o.record)) {
+    why = "no opening balance: " + text + " does not fit the register's amount column";
+    return std::nullopt;
+  }
+  return o;
 }
 
 void checkTransactions(const statement::Statement& s) {
@@ -145,48 +192,45 @@ ImportPlan planImport(const Register& reg,
                       const ImportSettings& settings) {
   checkTransactions(s);
   ImportPlan plan;
-  std::vector<bool> taken(static_cast<std::size_t>(reg.count) + 1, false);
-  takeImportedEntries(reg, s, imported, taken);
+  const std::size_t lines = s.transactions.size();
+  std::vector<bool> claimed(lines, false);
   std::vector<ImportedRecord> left = imported;
-  Counters counters{reg.lastCheckNumber, reg.lastDepositNumber};
-  std::vector<EntryRecord> added;
+  for (std::size_t i = 0; i < lines; ++i) {
+    claimed[i] = takeImported(left, s.transactions[i]);
+  }
+  std::vector<LineMatch> matches = matchStatement(reg, s.transactions, claimed);
 
-  for (std::size_t i = 0; i < s.transactions.size(); ++i) {
-    const Transaction& t = s.transactions[i];
-    TransactionOutcome o;
-    o.transaction = i;
-    if (takeImported(left, t)) {
-      o.outcome = Outcome::ImportedBefore;
-      ++plan.matched;
-      plan.outcomes.push_back(std::move(o));
-      continue;
+  std::vector<bool> settled(lines, false);
+  for (const Settlement& st : settings.settlements) {
+    const std::string what = "the statement's transaction " + std::to_string(st.line);
+    if (st.line < 1 || st.line > lines) {
+      throw BadInput(what + " does not exist: the statement has " + std::to_string(lines));
     }
-    const Match m = findMatch(reg, taken, t);
-    if (m.kind == MatchKind::CheckNumberOtherAmount) {
-      o.outcome = Outcome::Reported;
-      o.record = reg.record(m.entry);
-      ++plan.reported;
-    } else if (m.kind != MatchKind::None) {
-      taken[static_cast<std::size_t>(m.entry)] = true;
-      o.outcome = Outcome::Matched;
-      o.record = reg.record(m.entry);
-      ++plan.matched;
-    } else {
-      o.outcome = Outcome::Added;
-      o.record = newEntry(t, settings, counters);
-      added.push_back(o.record);
-      const CivilDate day = *parseIsoDate(t.date);
-      if (!plan.latestAdded || daysFromCivil(day) > daysFromCivil(*plan.latestAdded)) {
-        plan.latestAdded = day;
-      }
-      ++plan.added;
+    if (matches[st.line - 1].decision != Decision::Unsure || settled[st.line - 1]) {
+      throw BadInput(what + " (" + describe(s.transactions[st.line - 1]) +
+                     ") is not unsure: nothing to settle");
     }
-    if (o.outcome != Outcome::Reported && !t.id.empty()) {
-      plan.newlyImported.push_back(importedRecordOf(t));
+    settled[st.line - 1] = true;
+    if (st.entry == 0) {
+      matches[st.line - 1] = LineMatch{};
     }
-    plan.outcomes.push_back(std::move(o));
   }
 
+  Counters counters{reg.lastCheckNumber, reg.lastDepositNumber};
+  std::vector<NewEntry> added;
+  std::vector<std::size_t> addedLine;
+  for (std::size_t i = 0; i < lines; ++i) {
+    if (matches[i].decision == Decision::New) {
+      added.push_back(newEntry(s.transactions[i], settings, counters));
+      addedLine.push_back(i);
+    }
+  }
+  if (settings.newRegister) {
+    plan.opening = openingBalance(s, plan.noOpening);
+    if (plan.opening) {
+      added.push_back(NewEntry{plan.opening->record, false, false});
+    }
+  }
   const int count = reg.count + static_cast<int>(added.size());
   if (count > kMaxEntries) {
     throw BadInput("the register would hold " + std::to_string(count) + " entries, more than the " +
@@ -194,13 +238,95 @@ ImportPlan planImport(const Register& reg,
   }
   plan.result = std::make_unique<Register>(reg);
   for (std::size_t i = 0; i < added.size(); ++i) {
-    plan.result->setRecord(reg.count + 1 + static_cast<int>(i), added[i]);
+    plan.result->setRecord(reg.count + 1 + static_cast<int>(i), added[i].record);
   }
   plan.result->count = count;
   plan.result->nextIndex = count + 1;
+  // Taking an entry adds none: the numbers are the same with or without
+  // --take, so that a dry run shows the ones to give it.
+  const std::vector<int> moved = sortByDateKey(*plan.result);
+  std::vector<int> newAt;
+  for (std::size_t i = 0; i < added.size(); ++i) {
+    newAt.push_back(moved[static_cast<std::size_t>(reg.count) + 1 + i]);
+  }
+  numberDeposits(*plan.result, newAt, added, counters);
   plan.result->lastCheckNumber = counters.lastCheckNumber;
   plan.result->lastDepositNumber = counters.lastDepositNumber;
-  sortByDateKey(*plan.result);
+  if (plan.opening) {
+    plan.opening->entry = newAt.back();
+    plan.opening->record = plan.result->record(plan.opening->entry);
+  }
+  const auto numbered = [&](int entry) { return moved[static_cast<std::size_t>(entry)]; };
+
+  for (const Settlement& st : settings.settlements) {
+    LineMatch& m = matches[st.line - 1];
+    if (st.entry == 0) {
+      continue;
+    }
+    const auto chosen =
+        std::find_if(m.candidates.begin(), m.candidates.end(),
+                     [&](const Candidate& c) { return numbered(c.entry) == st.entry; });
+    if (chosen == m.candidates.end()) {
+      throw BadInput("entry " + std::to_string(st.entry) +
+                     " is not one that fits the statement's transaction " +
+                     std::to_string(st.line) + " (" + describe(s.transactions[st.line - 1]) + ")");
+    }
+    m = LineMatch{Decision::Match, MatchKind::DateAndAmount, chosen->entry, chosen->days, {}};
+  }
+
+  std::size_t nextAdded = 0;
+  for (std::size_t i = 0; i < lines; ++i) {
+    const Transaction& t = s.transactions[i];
+    const LineMatch& m = matches[i];
+    TransactionOutcome o;
+    o.transaction = i;
+    o.kind = m.kind;
+    o.days = m.days;
+    o.settled = settled[i];
+    o.entryGone = claimed[i] && m.decision != Decision::Skip;
+    switch (m.decision) {
+      case Decision::New: {
+        o.outcome = Outcome::Added;
+        o.entry = newAt[nextAdded++];
+        o.record = plan.result->record(o.entry);
+        const CivilDate day = *parseIsoDate(t.date);
+        if (!plan.latestAdded || day > *plan.latestAdded) {
+          plan.latestAdded = day;
+        }
+        ++plan.added;
+        break;
+      }
+      case Decision::Skip:
+        o.outcome = Outcome::ImportedBefore;
+        ++plan.skipped;
+        break;
+      case Decision::Match:
+        o.outcome = Outcome::Matched;
+        ++plan.matched;
+        break;
+      case Decision::Report:
+        o.outcome = Outcome::Reported;
+        ++plan.reported;
+        break;
+      case Decision::Unsure:
+        o.outcome = Outcome::Unsure;
+        for (const Candidate& c : m.candidates) {
+          o.candidates.push_back(Candidate{numbered(c.entry), c.days});
+        }
+        ++plan.unsure;
+        break;
+    }
+    if (m.entry > 0) {
+      o.entry = numbered(m.entry);
+      o.record = reg.record(m.entry);
+    }
+    // A record of REGISTER.IMP whose entry was gone is there already.
+    if ((o.outcome == Outcome::Added || o.outcome == Outcome::Matched) && !t.id.empty() &&
+        !claimed[i]) {
+      plan.newlyImported.push_back(importedRecordOf(t));
+    }
+    plan.outcomes.push_back(std::move(o));
+  }
   plan.balance = fileSummaryBalance(*plan.result);
   return plan;
 }

@@ -6,7 +6,6 @@
 #include <stdexcept>
 
 #include "books/bad_input.h"
-#include "books/cp437_utf8.h"
 #include "books/message_text.h"
 #include "books/statement/read_statement.h"
 #include "console/error_code.h"
@@ -18,6 +17,7 @@
 #include "tools/companion/input_file.h"
 #include "tools/companion/output_file.h"
 #include "tools/export/config_names.h"
+#include "tools/import/decision_lines.h"
 #include "tools/import/entry_builder.h"
 #include "tools/import/import_plan.h"
 #include "tools/import/imported_file.h"
@@ -101,38 +101,6 @@ SideFile readImported(const std::string& path, Disk& disk) {
   return side;
 }
 
-std::string transactionText(const statement::Transaction& t) {
-  std::string text = t.date + " " + t.amount;
-  if (!t.payee.empty()) {
-    text += " " + printable(t.payee);
-  }
-  return text;
-}
-
-void printOutcomes(const ImportPlan& plan, const statement::Statement& s, std::ostream& out) {
-  for (const TransactionOutcome& o : plan.outcomes) {
-    const statement::Transaction& t = s.transactions[o.transaction];
-    switch (o.outcome) {
-      case Outcome::Added:
-        out << "added:    " << toUtf8(o.record) << "\n";
-        break;
-      case Outcome::Matched:
-        out << "matched:  " << transactionText(t) << " = " << toUtf8(o.record) << "\n";
-        break;
-      case Outcome::ImportedBefore:
-        out << "matched:  " << transactionText(t) << " (imported before)\n";
-        break;
-      case Outcome::Reported:
-        out << "reported: " << transactionText(t) << ": check " << printable(t.checkNumber)
-            << " is in the register with another amount, not added: " << toUtf8(o.record) << "\n";
-        break;
-    }
-  }
-  for (const statement::Transaction& t : s.skipped) {
-    out << "skipped:  " << transactionText(t) << ": an amount of zero changes no balance\n";
-  }
-}
-
 // The new register, its backup (the old register) and the side file are all
 // written before any is put in place, and then the backup, the register and
 // the side file in that order: a failure on the way leaves all three as they
@@ -149,7 +117,7 @@ void save(const Options& o,
           const std::function<void()>& ready) {
   std::vector<FileWrite> files;
   std::string registerBytes;
-  if (plan.added > 0) {
+  if (plan.addsEntries()) {
     const std::string fileDate = old.exists ? old.fileDate : fileDateText(*plan.latestAdded);
     registerBytes = dataFileBytes(fileDate, plan.balance, *plan.result);
     if (old.exists) {
@@ -192,7 +160,11 @@ int run(const Options& o, std::ostream& out, Disk& disk, const std::string& work
   ImportSettings settings;
   settings.accountNames = exporter::readAccountNames(disk, o.configPath);
   settings.debitAccount = debitAccount(o, settings.accountNames);
+  for (const auto& [line, entry] : o.settlements) {
+    settings.settlements.push_back(Settlement{line, entry});
+  }
   const OldRegister old = readRegister(o.registerPath, disk);
+  settings.newRegister = !old.exists;
   const SideFile side = readImported(importedFilePath(o.registerPath), disk);
 
   ReadOptions read;
@@ -215,11 +187,9 @@ int run(const Options& o, std::ostream& out, Disk& disk, const std::string& work
     throw Failure{kExitBadInput, statementName + ": " + e.what()};
   }
   // Written out only once the files are ready: a failed save shows only its reason.
+  const std::string lines = decisionLines(plan, s);
   const auto writeOutcomes = [&] {
-    printOutcomes(plan, s, out);
-    out << "added " << plan.added << ", matched " << plan.matched << ", reported " << plan.reported
-        << (s.skipped.empty() ? "" : ", skipped " + std::to_string(s.skipped.size()))
-        << (o.dryRun ? " (dry run: nothing written)" : "") << "\n";
+    out << lines << countsLine(plan, s) << (o.dryRun ? " (dry run: nothing written)" : "") << "\n";
     companion::flushOutput(out);
   };
   if (o.dryRun) {

@@ -12,16 +12,19 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <set>
 #include <sstream>
 #include <thread>
 
+#include "books/decimal.h"
 #include "books/statement/read_statement.h"
 #include "books/statement/statement_bounds.h"
 #include "books/statement/testing/statement_files.h"
 #include "console/number_text.h"
 #include "datafile/data_file.h"
+#include "datafile/posix_disk.h"
 #include "register/entry_record.h"
 #include "reports/report_test_fixture.h"
 #include "reports/summary.h"
@@ -62,12 +65,20 @@ struct Blocks {
   std::vector<std::string> transactions;
   std::string tail;
 
+  // A statement of some of the transactions has no balance of its own: the
+  // whole statement's is left out.
   std::string with(const std::vector<std::string>& chosen) const {
     std::string out = head;
     for (const std::string& t : chosen) {
       out += t + "\n";
     }
-    return out + tail;
+    std::string rest = tail;
+    const auto open = rest.find("<LEDGERBAL>");
+    const auto close = rest.find("</LEDGERBAL>");
+    if (open != std::string::npos && close != std::string::npos) {
+      rest.erase(open, close + 12 - open);
+    }
+    return out + rest;
   }
   // The transactions posted from..to (YYYYMMDD, both included).
   std::vector<std::string> between(const std::string& from, const std::string& to) const {
@@ -144,26 +155,34 @@ TEST_F(ImportProgramTest, AStatementBecomesANewRegisterInDateOrder) {
       {"--debit-account", "A", "MAINACCT.HOM", statement("s.ofx", sampleBytes("fake1.ofx"))});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
-  EXPECT_EQ(r.lastLine(), "added 107, matched 0, reported 0");
+  EXPECT_EQ(r.lastLine(), "new 107, skipped 0, matched 0, unsure 0, reported 0");
   const Loaded l = load();
-  ASSERT_EQ(l.reg.count, 107);
+  // The transactions and the balance they start from.
+  ASSERT_EQ(l.reg.count, 108);
+  EXPECT_EQ(l.reg.record(1), buildRecord("06-11", "", "OPENING BALANCE", "$", "*", "-3885.99"));
   // A new register takes the day of its latest transaction.
   EXPECT_EQ(l.header.fileDate, "09-10-2021");
   int deposits = 0;
-  for (int i = 1; i <= l.reg.count; ++i) {
+  for (int i = 2; i <= l.reg.count; ++i) {
     const EntryRecord& e = l.reg.record(i);
-    if (i > 1) {
+    if (i > 2) {
       EXPECT_LE(dateSortKey(l.reg.record(i - 1)), dateSortKey(e));
     }
     EXPECT_EQ(recordSubaccount(e), '*');
     EXPECT_TRUE(recordAccount(e) == 'A' || recordAccount(e) == 'D') << e;
     deposits += recordAccount(e) == 'D' ? 1 : 0;
   }
-  // Each deposit took the next deposit number, in the statement's order
-  // (newest first in this one).
+  // Each deposit took the next deposit number in date order, although the
+  // statement lists the newest first.
   EXPECT_EQ(deposits, 6);
   EXPECT_EQ(l.reg.lastDepositNumber, 6.0f);
-  EXPECT_EQ(l.reg.record(1), buildRecord("06-12", " 6", "PAYROLL", "D", "*", "1961.54"));
+  EXPECT_EQ(l.reg.record(2), buildRecord("06-12", " 1", "PAYROLL", "D", "*", "1961.54"));
+  float depositNumber = 0;
+  for (int i = 1; i <= l.reg.count; ++i) {
+    if (recordAccount(l.reg.record(i)) == 'D') {
+      EXPECT_EQ(recordItemNumber(l.reg.record(i)), ++depositNumber) << l.reg.record(i);
+    }
+  }
   EXPECT_FALSE(dir.has("MAINACCT.BAK"));
   EXPECT_TRUE(dir.has("MAINACCT.IMP"));
   // The name a "&" holds, whole.
@@ -208,7 +227,7 @@ TEST_F(ImportProgramTest, ImportingTheSameStatementAgainChangesNoByte) {
     const std::string sideBytes = readWhole(dir.file(name + ".IMP"));
     const Outcome second = import({"--debit-account", "A", reg, s});
     ASSERT_EQ(second.status, 0) << second.err;
-    EXPECT_EQ(second.lastLine().substr(0, 8), "added 0,");
+    EXPECT_EQ(second.lastLine().rfind("new 0,", 0), 0u) << second.out;
     EXPECT_EQ(readWhole(dir.file(reg)), registerBytes);
     EXPECT_EQ(readWhole(dir.file(name + ".IMP")), sideBytes);
     EXPECT_FALSE(dir.has(name + ".BAK"));
@@ -239,7 +258,7 @@ TEST_F(ImportProgramTest, ASideFileOfYearsOfImportsIsReadWhole) {
 
   const Outcome again = import({"--debit-account", "A", "SPEC160.HOM", s});
   ASSERT_EQ(again.status, 0) << again.err;
-  EXPECT_EQ(again.lastLine().substr(0, 8), "added 0,");
+  EXPECT_EQ(again.lastLine().rfind("new 0,", 0), 0u) << again.out;
   EXPECT_EQ(readWhole(dir.file("SPEC160.HOM")), registerBytes);
 }
 
@@ -251,9 +270,9 @@ TEST_F(ImportProgramTest, AQifFileImportedTwiceAddsNothing) {
   const std::string s = statement("s.qif", qif);
   const std::vector<std::string> args = {"--date-format", "%m/%d/%Y", "--debit-account", "E",
                                          "MAINACCT.HOM",  s};
-  ASSERT_EQ(import(args).lastLine(), "added 4, matched 0, reported 0");
+  ASSERT_EQ(import(args).lastLine(), "new 4, skipped 0, matched 0, unsure 0, reported 0");
   const std::string bytes = readWhole(dir.file("MAINACCT.HOM"));
-  EXPECT_EQ(import(args).lastLine(), "added 0, matched 4, reported 0");
+  EXPECT_EQ(import(args).lastLine(), "new 0, skipped 0, matched 4, unsure 0, reported 0");
   EXPECT_EQ(readWhole(dir.file("MAINACCT.HOM")), bytes);
   EXPECT_FALSE(dir.has("MAINACCT.IMP"));
   const Loaded l = load();
@@ -272,19 +291,20 @@ TEST_F(ImportProgramTest, OverlappingStatementsAddEachTransactionOnce) {
   ASSERT_EQ(second.status, 0) << second.err;
   const int overlap = static_cast<int>(b.between("20210720", "20210815").size());
   EXPECT_GT(overlap, 10);
-  EXPECT_EQ(second.lastLine(), "added " + std::to_string(b.between("20210816", "20210910").size()) +
-                                   ", matched " + std::to_string(overlap) + ", reported 0");
+  EXPECT_EQ(second.lastLine(), "new " + std::to_string(b.between("20210816", "20210910").size()) +
+                                   ", skipped " + std::to_string(overlap) +
+                                   ", matched 0, unsure 0, reported 0");
   EXPECT_EQ(load().reg.count, 107);
   // The whole statement afterwards finds every transaction there.
   EXPECT_EQ(import({"--debit-account", "A", "MAINACCT.HOM", all}).lastLine(),
-            "added 0, matched 107, reported 0");
+            "new 0, skipped 107, matched 0, unsure 0, reported 0");
   // And the register is the one a single import of it makes.
   TempDir other;
   std::ostringstream out, err;
   writeWhole(other.file("all.ofx"), readWhole(dir.file(all)));
   ASSERT_EQ(runImport({"--debit-account", "A", "MAINACCT.HOM", "all.ofx"}, out, err, other.path()),
             0);
-  // Deposit numbers are given in the order of the imports.
+  // Deposit numbers are given in the order of the imports, each in date order.
   Register once;
   readDataFile(readWhole(other.file("MAINACCT.HOM")), once);
   const Loaded twice = load();
@@ -317,14 +337,15 @@ TEST_F(ImportProgramTest, ReusedIdsAndTwinTransactions) {
       statement("2.ofx", head + trn("20050810", "-3.50", "7") + trn("20050810", "-3.50", "7") +
                              trn("20050811", "-3.50", "8") + trn("20051110", "-3.50", "7") + tail);
   EXPECT_EQ(import({"--debit-account", "A", "MAINACCT.HOM", first}).lastLine(),
-            "added 2, matched 0, reported 0");
+            "new 2, skipped 0, matched 0, unsure 0, reported 0");
   // The coffee of the next day is another one, although an entry of its
   // amount stands a day away: that entry is the first coffee's.
   EXPECT_EQ(import({"--debit-account", "A", "MAINACCT.HOM", later}).lastLine(),
-            "added 2, matched 2, reported 0");
-  EXPECT_EQ(load().reg.count, 4);
+            "new 2, skipped 2, matched 0, unsure 0, reported 0");
+  // Four coffees and the opening balance.
+  EXPECT_EQ(load().reg.count, 5);
   EXPECT_EQ(import({"--debit-account", "A", "MAINACCT.HOM", later}).lastLine(),
-            "added 0, matched 4, reported 0");
+            "new 0, skipped 4, matched 0, unsure 0, reported 0");
 }
 
 TEST_F(ImportProgramTest, TypedEntriesAreMatchedAndCheckNumbersReported) {
@@ -334,19 +355,19 @@ TEST_F(ImportProgramTest, TypedEntriesAreMatchedAndCheckNumbersReported) {
   const std::string before = readWhole(dir.file("MAINACCT.HOM"));
   const Outcome reported = import({"MAINACCT.HOM", s});
   ASSERT_EQ(reported.status, 0) << reported.err;
-  EXPECT_EQ(reported.lastLine(), "added 0, matched 0, reported 1");
-  EXPECT_NE(reported.out.find("reported: 2005-08-24 -80.32 FrogKick Scuba Gear: check 1044"),
-            std::string::npos)
-      << reported.out;
+  EXPECT_EQ(reported.lastLine(), "new 0, skipped 0, matched 0, unsure 0, reported 1");
+  EXPECT_EQ(reported.out.substr(0, reported.out.find('\n')),
+            "report   08-24  FROGKICK SCUBA GEAR           80.32  ! entry 1 has check 1044 for "
+            "80.00, another amount: not added");
   EXPECT_EQ(readWhole(dir.file("MAINACCT.HOM")), before);
   EXPECT_FALSE(dir.has("MAINACCT.IMP"));
 
   saveRegister({buildRecord("08-22", "1044", "SCUBA", "K", "*", "80.32")}, 1044);
   const Outcome matched = import({"MAINACCT.HOM", s});
-  EXPECT_EQ(matched.lastLine(), "added 0, matched 1, reported 0");
-  EXPECT_NE(matched.out.find("matched:  2005-08-24 -80.32 FrogKick Scuba Gear = 08-22 1044 SCUBA"),
-            std::string::npos)
-      << matched.out;
+  EXPECT_EQ(matched.lastLine(), "new 0, skipped 0, matched 1, unsure 0, reported 0");
+  EXPECT_EQ(
+      matched.out.substr(0, matched.out.find('\n')),
+      "match    08-24  FROGKICK SCUBA GEAR           80.32  = entry 1, check 1044, same amount");
   // Matched with an id: recorded, so that it stays matched.
   EXPECT_NE(readWhole(dir.file("MAINACCT.IMP")).find("2005-08-24\t-80.32\t1044\t219378\n"),
             std::string::npos);
@@ -372,6 +393,21 @@ TEST_F(ImportProgramTest, CountersAndBackup) {
   EXPECT_EQ(l.reg.lastDepositNumber, 8.0f);
   EXPECT_EQ(l.reg.lastCheckNumber, 1000.0f);
   EXPECT_EQ(l.header.fileDate, "01-15-2005");
+}
+
+// A replaced register keeps its mode, as the program's own save does; only a
+// new one is private.
+TEST_F(ImportProgramTest, AReplacedRegisterKeepsItsMode) {
+  saveRegister({buildRecord("10-01", "", "OPENING", "$", "*", "500.00")});
+  std::filesystem::permissions(dir.file("MAINACCT.HOM"), std::filesystem::perms(0644));
+  const std::string s = statement("s.ofx", sampleBytes("fake3.ofx"));
+  ASSERT_EQ(import({"--debit-account", "A", "MAINACCT.HOM", s}).status, 0);
+  ASSERT_EQ(import({"--debit-account", "A", "NEWACCT.HOM", s}).status, 0);
+  const auto mode = [&](const std::string& name) {
+    return std::filesystem::status(dir.file(name)).permissions() & std::filesystem::perms::all;
+  };
+  EXPECT_EQ(mode("MAINACCT.HOM"), std::filesystem::perms(0644));
+  EXPECT_EQ(mode("NEWACCT.HOM"), std::filesystem::perms(0600));
 }
 
 TEST_F(ImportProgramTest, MoreThan900EntriesWriteNothing) {
@@ -412,15 +448,15 @@ TEST_F(ImportProgramTest, ADryRunShowsTheSameAndWritesNothing) {
   const std::string s = statement("s.ofx", sampleBytes("ofx_spec160_stmtrs_example.sgml"));
   const Outcome dry = import({"--dry-run", "--debit-account", "B", "MAINACCT.HOM", s});
   ASSERT_EQ(dry.status, 0) << dry.err;
-  EXPECT_EQ(dry.lastLine(), "added 2, matched 0, reported 0 (dry run: nothing written)");
+  EXPECT_EQ(dry.lastLine(),
+            "new 2, skipped 0, matched 0, unsure 0, reported 0 (dry run: nothing written)");
   EXPECT_EQ(readWhole(dir.file("MAINACCT.HOM")), before);
   EXPECT_EQ(dir.names(), (std::vector<std::string>{"MAINACCT.HOM", "s.ofx"}));
   const Outcome real = import({"--debit-account", "B", "MAINACCT.HOM", s});
-  EXPECT_EQ(real.lastLine(), "added 2, matched 0, reported 0");
-  EXPECT_EQ(dry.out.substr(0, dry.out.rfind("added 2")),
-            real.out.substr(0, real.out.rfind("added 2")));
+  EXPECT_EQ(real.lastLine(), "new 2, skipped 0, matched 0, unsure 0, reported 0");
+  EXPECT_EQ(dry.out.substr(0, dry.out.rfind("new 2")), real.out.substr(0, real.out.rfind("new 2")));
   EXPECT_EQ(real.out.substr(0, real.out.find('\n')),
-            "added:    10-04 1000                           B* 200.00");
+            "new      10-04  CHECK                        200.00  -> entry 2, account B");
 }
 
 TEST_F(ImportProgramTest, ExitStatusAndOneLineOfReason) {
@@ -491,7 +527,269 @@ TEST_F(ImportProgramTest, MoneyOutTakesTheAccountByName) {
   const Outcome r = import({"--debit-account", "groceries", "MAINACCT.HOM",
                             statement("s.ofx", sampleBytes("ofx_spec201_stmtrs_example.xml"))});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(recordAccount(load().reg.record(1)), 'B');
+  // Entry 1 is the opening balance.
+  EXPECT_EQ(recordAccount(load().reg.record(1)), '$');
+  EXPECT_EQ(recordAccount(load().reg.record(2)), 'B');
+}
+
+// One statement as OFX, as the QIF ofx2qif makes of it and as CSV: in any
+// order of the formats each transaction comes in once.
+TEST_F(ImportProgramTest, TheThreeFormatsOfOneStatementAddEachTransactionOnce) {
+  const std::string ofx2qif = testing::findTool("ofx2qif");
+  ASSERT_FALSE(ofx2qif.empty()) << "ofx2qif is not installed (Debian package ofx)";
+  const std::string ofx = statement("fake1.ofx", sampleBytes("fake1.ofx"));
+  const testing::ToolRun qif = testing::runInUtc({ofx2qif, dir.file(ofx)});
+  ASSERT_EQ(qif.status, 0);
+  statement("fake1.qif", qif.out);
+  // The CSV of the same lines, as the OFX reader gives them.
+  PosixDisk disk;
+  const statement::Statement s = readStatement(disk, dir.file(ofx), ReadOptions{});
+  ASSERT_EQ(s.transactions.size(), 107u);
+  std::string csv = "date,description,amount\n";
+  for (const statement::Transaction& t : s.transactions) {
+    csv += t.date + ",\"" + t.payee + "\"," + t.amount + "\n";
+  }
+  statement("fake1.csv", csv);
+  statement("fake1.rules", "skip 1\nfields date, description, amount\n");
+  const std::map<std::string, std::vector<std::string>> args = {
+      {"ofx", {ofx}},
+      {"qif", {"--format", "qif", "--date-format", "%d/%m/%Y", "fake1.qif"}},
+      {"csv", {"--rules", "fake1.rules", "fake1.csv"}}};
+  const std::vector<std::vector<std::string>> orders = {
+      {"ofx", "qif", "csv"}, {"csv", "qif", "ofx"}, {"qif", "ofx", "csv"}};
+  for (const auto& order : orders) {
+    SCOPED_TRACE(order[0] + " " + order[1] + " " + order[2]);
+    for (const std::string name : {"MAINACCT.HOM", "MAINACCT.IMP", "MAINACCT.BAK"}) {
+      std::filesystem::remove(dir.file(name));
+    }
+    std::vector<std::string> last;
+    for (const std::string& format : order) {
+      std::vector<std::string> a = {"--debit-account", "A", "MAINACCT.HOM"};
+      a.insert(a.begin() + 2, args.at(format).begin(), args.at(format).end() - 1);
+      a.push_back(args.at(format).back());
+      const Outcome r = import(a);
+      ASSERT_EQ(r.status, 0) << r.err;
+      last.push_back(r.lastLine());
+    }
+    EXPECT_EQ(last[0].substr(0, 8), "new 107,");
+    for (std::size_t i = 1; i < 3; ++i) {
+      EXPECT_EQ(last[i].substr(0, 6), "new 0,") << last[i];
+      EXPECT_NE(last[i].find("unsure 0"), std::string::npos) << last[i];
+    }
+    int transactions = 0;
+    const Loaded l = load();
+    for (int i = 1; i <= l.reg.count; ++i) {
+      transactions += recordAccount(l.reg.record(i)) == '$' ? 0 : 1;
+    }
+    EXPECT_EQ(transactions, 107);
+  }
+}
+
+// The lines of a statement in any order give the same register.
+TEST_F(ImportProgramTest, TheOrderOfTheLinesDecidesNothing) {
+  const std::string check = "D06/10/2021\nT-50.00\nN101\nPRent\n^\n";
+  const std::string cardPayment = "D06/10/2021\nT-50.00\nPShop\n^\n";
+  const std::string longCheck = "D06/11/2021\nT-5.00\nN123456\nPLong\n^\n";
+  const auto run = [&](const std::string& lines) {
+    return import({"--date-format", "%m/%d/%Y", "--debit-account", "E", "MAINACCT.HOM",
+                   statement("s.qif", "!Type:Bank\n" + lines)});
+  };
+  std::vector<std::string> registers;
+  for (const std::string& first :
+       {check + cardPayment + longCheck, longCheck + cardPayment + check}) {
+    for (const std::string& second :
+         {check + cardPayment + longCheck, cardPayment + longCheck + check}) {
+      std::filesystem::remove(dir.file("MAINACCT.HOM"));
+      ASSERT_EQ(run(first).lastLine(), "new 3, skipped 0, matched 0, unsure 0, reported 0");
+      EXPECT_EQ(run(second).lastLine(), "new 0, skipped 0, matched 3, unsure 0, reported 0");
+      registers.push_back(readWhole(dir.file("MAINACCT.HOM")));
+      EXPECT_EQ(load().reg.count, 3);
+    }
+  }
+  EXPECT_EQ(registers[1], registers[0]);
+  // The check typed by hand: the card payment is another line.
+  saveRegister({buildRecord("06-10", "101", "RENT", "E", "*", "50.00")}, 101);
+  const Outcome typed = run(cardPayment + check);
+  EXPECT_EQ(typed.lastLine(), "new 1, skipped 0, matched 1, unsure 0, reported 0");
+  EXPECT_EQ(load().reg.count, 2);
+}
+
+// An .IMP record holds a line back only while its entry is there: undone
+// with the backup, the import adds the lines again.
+TEST_F(ImportProgramTest, AnImportUndoneWithTheBackupComesInAgain) {
+  saveRegister({buildRecord("01-02", "", "OPENING", "$", "*", "100.00")});
+  const std::string s = statement("s.ofx", sampleBytes("fake3.ofx"));
+  const Outcome first = import({"--debit-account", "A", "MAINACCT.HOM", s});
+  ASSERT_EQ(first.status, 0) << first.err;
+  const std::string imported = readWhole(dir.file("MAINACCT.HOM"));
+  const std::string side = readWhole(dir.file("MAINACCT.IMP"));
+  std::filesystem::copy_file(dir.file("MAINACCT.BAK"), dir.file("MAINACCT.HOM"),
+                             std::filesystem::copy_options::overwrite_existing);
+  const Outcome again = import({"--debit-account", "A", "MAINACCT.HOM", s});
+  ASSERT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(again.lastLine(), first.lastLine());
+  EXPECT_NE(again.out.find("imported before, but its entry is no longer in the register"),
+            std::string::npos)
+      << again.out;
+  EXPECT_EQ(readWhole(dir.file("MAINACCT.HOM")), imported);
+  // The records were there already.
+  EXPECT_EQ(readWhole(dir.file("MAINACCT.IMP")), side);
+}
+
+TEST_F(ImportProgramTest, AnUnsureLineAddsNothingUntilSettled) {
+  saveRegister({buildRecord("06-09", "", "ATM ONE", "A", "*", "60.00"),
+                buildRecord("06-11", "", "ATM TWO", "A", "*", "60.00"),
+                buildRecord("06-11", "", "BOOKS", "A", "*", "12.00")});
+  const std::string qif =
+      "!Type:Bank\nD06/10/2021\nT-60.00\nPATM withdrawal\n^\nD06/12/2021\nT-12.00\nPBooks\n^\n"
+      "D06/13/2021\nT-7.00\nPLunch\n^\n";
+  const std::vector<std::string> args = {
+      "--date-format", "%m/%d/%Y", "--debit-account", "A", "MAINACCT.HOM", statement("s.qif", qif)};
+  const Outcome dry = import({args.begin(), args.end()});
+  ASSERT_EQ(dry.status, 0) << dry.err;
+  EXPECT_EQ(
+      dry.out,
+      "unsure   06-10  ATM WITHDRAWAL                60.00  ? entries 1 and 2 (same amount, 1 "
+      "and 1 days): settle with --take 1=ENTRY or --add 1\n"
+      "match    06-12  BOOKS                         12.00  = entry 3, same amount, 1 day "
+      "apart\n"
+      "new      06-13  LUNCH                          7.00  -> entry 4, account A\n"
+      "new 1, skipped 0, matched 1, unsure 1, reported 0\n");
+  EXPECT_EQ(load().reg.count, 4);
+  // Settled: the entry named, or a new one.
+  std::vector<std::string> take = args;
+  take.insert(take.begin(), {"--take", "1=2"});
+  const Outcome taken = import(take);
+  ASSERT_EQ(taken.status, 0) << taken.err;
+  EXPECT_EQ(taken.out.substr(0, taken.out.find('\n')),
+            "match    06-10  ATM WITHDRAWAL                60.00  = entry 2, as --take 1=2 says");
+  EXPECT_EQ(taken.lastLine(), "new 0, skipped 0, matched 3, unsure 0, reported 0");
+  EXPECT_EQ(load().reg.count, 4);
+
+  std::filesystem::copy_file(dir.file("MAINACCT.BAK"), dir.file("MAINACCT.HOM"),
+                             std::filesystem::copy_options::overwrite_existing);
+  std::vector<std::string> add = args;
+  add.insert(add.begin(), {"--add", "1"});
+  const Outcome added = import(add);
+  ASSERT_EQ(added.status, 0) << added.err;
+  // The backup is the register before lunch came in: the first run wrote
+  // it, the second added nothing.
+  EXPECT_EQ(added.lastLine(), "new 2, skipped 0, matched 1, unsure 0, reported 0");
+  EXPECT_NE(added.out.find("-> entry 2, account A, as --add 1 says"), std::string::npos)
+      << added.out;
+  EXPECT_EQ(load().reg.count, 5);
+
+  // A line that is not unsure, or an entry that does not fit it, settles
+  // nothing and writes nothing.
+  const std::string before = readWhole(dir.file("MAINACCT.HOM"));
+  for (const std::vector<std::string>& wrong :
+       {std::vector<std::string>{"--take", "2=3"}, {"--add", "9"}, {"--take", "1=3"}}) {
+    std::vector<std::string> a = args;
+    a.insert(a.begin(), wrong.begin(), wrong.end());
+    const Outcome r = import(a);
+    EXPECT_EQ(r.status, 1) << wrong[1];
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  }
+  EXPECT_EQ(readWhole(dir.file("MAINACCT.HOM")), before);
+  for (const std::string bad : {"1", "1=", "0=2", "x=1"}) {
+    EXPECT_EQ(import({"--take", bad, "MAINACCT.HOM", "s.qif"}).status, 2) << bad;
+  }
+}
+
+TEST_F(ImportProgramTest, EveryKindOfDecisionHasItsLine) {
+  const std::string s = statement("s.ofx", sampleBytes("ofx-2.1.1-sect-16.5.4.2.ofx"));
+  // The statement's check 1044 of 2005-08-24 for -80.32, typed with another
+  // amount, then with its own.
+  saveRegister({buildRecord("08-22", "1044", "SCUBA", "K", "*", "80.00")}, 1044);
+  EXPECT_EQ(import({"MAINACCT.HOM", s}).out.substr(0, 6), "report");
+  saveRegister({buildRecord("08-25", "", "SCUBA", "K", "*", "80.32")});
+  const Outcome byDate = import({"MAINACCT.HOM", s});
+  EXPECT_EQ(byDate.out.substr(0, byDate.out.find('\n')),
+            "match    08-24  FROGKICK SCUBA GEAR           80.32  = entry 1, same amount, 1 day "
+            "apart");
+  const Outcome skipped = import({"MAINACCT.HOM", s});
+  EXPECT_EQ(skipped.out.substr(0, skipped.out.find('\n')),
+            "skip     08-24  FROGKICK SCUBA GEAR           80.32  imported before (id 219378)");
+  EXPECT_EQ(skipped.lastLine(), "new 0, skipped 1, matched 0, unsure 0, reported 0");
+  // A new register: the entry and the balance it starts from.
+  const Outcome fresh = import({"--debit-account", "K", "NEWACCT.HOM", s});
+  EXPECT_EQ(fresh.out,
+            "new      08-24  FROGKICK SCUBA GEAR           80.32  -> entry 2, account K\n"
+            "opening  08-23  OPENING BALANCE            2,236.88  -> entry 1, account $: the "
+            "bank's balance 2,156.56 of 2005-08-31 before these transactions\n"
+            "new 1, skipped 0, matched 0, unsure 0, reported 0\n");
+}
+
+// The main menu's balance after a summary is the bank's, for every libofx
+// bank statement that gives one.
+TEST_F(ImportProgramTest, ANewRegisterStartsAtTheBanksBalance) {
+  int checked = 0;
+  for (const std::string sample :
+       {"fake1.ofx", "fake2.ofx", "fake3.ofx", "example-listing1.xml", "example-listing2.xml",
+        "another-example.xml", "ofx-2.1.1-sect-16.5.4.2.ofx", "ofx-2.1.1-sect-16.5.6.2.ofx",
+        "ofx-2.1.1-sect-16.5.6.5.ofx", "ofx-2.1.1-sect-8.5.5.ofx", "ofx-2.1.1-sect-13.12.ofx",
+        "ofx-2.1.1-sect-13.13.ofx", "ofx_spec160_stmtrs_example.sgml",
+        "ofx_spec201_stmtrs_example.xml"}) {
+    SCOPED_TRACE(sample);
+    const std::string s = statement(sample, sampleBytes(sample));
+    PosixDisk disk;
+    statement::Statement read;
+    try {
+      read = readStatement(disk, dir.file(s), ReadOptions{});
+    } catch (const std::exception&) {
+      continue;  // no bank statement
+    }
+    if (!read.ledgerBalance || read.transactions.empty()) {
+      continue;
+    }
+    std::filesystem::remove(dir.file("MAINACCT.HOM"));
+    const Outcome r = import({"--debit-account", "A", "MAINACCT.HOM", s});
+    ASSERT_EQ(r.status, 0) << r.err;
+    meridux::testing::ProgramHarness h;
+    h.prepareSession();
+    readDataFile(readWhole(dir.file("MAINACCT.HOM")), h.session.reg);
+    h.io.keys.type("n0{Enter}");
+    try {
+      showSummary(h.session);
+    } catch (const meridux::testing::KeysExhausted&) {
+    }
+    Decimal bank;
+    ASSERT_TRUE(Decimal::parse(*read.ledgerBalance, bank));
+    // As the main menu shows it.
+    EXPECT_EQ(formatUsing(kBalancePicture, h.session.state.balance),
+              formatUsing(kBalancePicture, static_cast<float>(bank.toDouble())));
+    ++checked;
+  }
+  EXPECT_GE(checked, 6);
+}
+
+// Newest first or oldest first, the deposits take the same numbers.
+TEST_F(ImportProgramTest, DepositNumbersRiseWithTheDates) {
+  const Blocks b = blocksOf(sampleBytes("fake1.ofx"));
+  std::vector<std::string> oldestFirst(b.transactions.rbegin(), b.transactions.rend());
+  ASSERT_EQ(
+      import({"--debit-account", "A", "NEWEST.HOM", statement("n.ofx", b.with(b.transactions))})
+          .status,
+      0);
+  ASSERT_EQ(import({"--debit-account", "A", "OLDEST.HOM", statement("o.ofx", b.with(oldestFirst))})
+                .status,
+            0);
+  const auto deposits = [&](const std::string& name) {
+    const Loaded l = load(name);
+    EXPECT_EQ(l.reg.count, 107);
+    std::vector<std::string> out;
+    for (int i = 1; i <= l.reg.count; ++i) {
+      if (recordAccount(l.reg.record(i)) == 'D') {
+        out.push_back(l.reg.record(i).substr(0, 10));
+      }
+    }
+    return out;
+  };
+  const std::vector<std::string> numbered = {"06-12    1", "06-27    2", "07-12    3",
+                                             "07-27    4", "08-11    5", "08-26    6"};
+  EXPECT_EQ(deposits("NEWEST.HOM"), numbered);
+  EXPECT_EQ(deposits("OLDEST.HOM"), numbered);
 }
 
 // A line of amount zero moves no money: no entry, no deposit number used,
@@ -509,12 +807,10 @@ TEST_F(ImportProgramTest, AZeroAmountIsSkipped) {
   const Outcome r =
       import({"--debit-account", "A", "MAINACCT.HOM", statement("s.ofx", b.with(lines))});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out,
-            "added:    09-10    1 OVERLIMIT FEE             D* 25.00\n"
-            "skipped:  2021-09-10 0.00 Overlimit Fee: an amount of zero changes no balance\n"
-            "skipped:  2021-09-10 0.00 Overlimit Fee: an amount of zero changes no balance\n"
-            "skipped:  2021-09-10 0.00 Overlimit Fee: an amount of zero changes no balance\n"
-            "added 1, matched 0, reported 0, skipped 3\n");
+  const std::string zero =
+      "skip     09-10  OVERLIMIT FEE                  0.00  zero amount, changes no balance\n";
+  EXPECT_EQ(r.out, "new      09-10  OVERLIMIT FEE                 25.00  -> entry 1, account D\n" +
+                       zero + zero + zero + "new 1, skipped 3, matched 0, unsure 0, reported 0\n");
   const Loaded l = load();
   EXPECT_EQ(l.reg.count, 1);
   EXPECT_EQ(l.reg.lastDepositNumber, 1.0f);

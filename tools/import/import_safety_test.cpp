@@ -123,8 +123,8 @@ TEST(ImportLockTest, TwoImportsStartedTogetherKeepEveryLineOfBoth) {
     const Spawned second = spawnImport(dir, args("b.qif"), "second");
     EXPECT_EQ(waitFor(first), 0) << readWhole(first.err);
     EXPECT_EQ(waitFor(second), 0) << readWhole(second.err);
-    EXPECT_NE(takeFile(first.out).find("added 120, matched 0"), std::string::npos);
-    EXPECT_NE(takeFile(second.out).find("added 120, matched 0"), std::string::npos);
+    EXPECT_NE(takeFile(first.out).find("new 120, skipped 0, matched 0"), std::string::npos);
+    EXPECT_NE(takeFile(second.out).find("new 120, skipped 0, matched 0"), std::string::npos);
     takeFile(first.err);
     takeFile(second.err);
     EXPECT_EQ(entriesIn(readWhole(dir.file("MAINACCT.HOM"))), 240);

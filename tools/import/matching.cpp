@@ -1,7 +1,10 @@
 #include "tools/import/matching.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <map>
+#include <numeric>
 
 #include "books/text_convert.h"
 #include "console/error_code.h"
@@ -153,6 +156,246 @@ Match findMatch(const Register& reg,
     }
   }
   return best;
+}
+
+namespace {
+
+using statement::Transaction;
+
+// One transaction as the passes see it.
+struct Line {
+  std::size_t index = 0;  // into the statement
+  Direction direction = Direction::In;
+  float amount = 0.0f;
+  std::string check;
+  CivilDate date;
+  std::vector<Candidate> near;  // the entries within kMatchDays that pass 3 may give it
+};
+
+struct Passes {
+  const Register& reg;
+  std::vector<Line> lines;
+  std::vector<LineMatch>& out;
+  std::vector<bool> taken;  // entry n used (matched, skipped, reported or in dispute)
+
+  bool open(int entry) const { return !taken[static_cast<std::size_t>(entry)]; }
+  bool decided(const Line& l) const { return out[l.index].decision != Decision::New; }
+
+  void take(const Line& l, Decision d, MatchKind kind, int entry, long days) {
+    out[l.index] = LineMatch{d, kind, entry, days, {}};
+    taken[static_cast<std::size_t>(entry)] = true;
+  }
+
+  // Pass 2: the same check number and amount; with report, then the same
+  // check number and another amount.
+  void byCheckNumber(const std::vector<std::size_t>& which, Decision d, bool report) {
+    for (const bool sameAmount : {true, false}) {
+      if (!sameAmount && !report) {
+        return;
+      }
+      for (const std::size_t k : which) {
+        const Line& l = lines[k];
+        if (decided(l) || l.check.empty()) {
+          continue;
+        }
+        for (int n = 1; n <= reg.count; ++n) {
+          const EntryRecord& record = reg.record(n);
+          if (!open(n) || entryCheckNumberKey(record) != l.check) {
+            continue;
+          }
+          if (sameAmount && entryAmount(record) == l.amount) {
+            take(l, d, MatchKind::CheckNumber, n, 0);
+            break;
+          }
+          if (!sameAmount) {
+            take(l, Decision::Report, MatchKind::CheckNumberOtherAmount, n, 0);
+            break;
+          }
+        }
+      }
+    }
+  }
+
+  bool alike(const Line& a, const Line& b) const {
+    return daysFromCivil(a.date) == daysFromCivil(b.date) && a.direction == b.direction &&
+           a.amount == b.amount && a.check == b.check;
+  }
+
+  std::optional<long> nearestOpen(const Line& l) const {
+    std::optional<long> best;
+    for (const Candidate& c : l.near) {
+      if (open(c.entry) && (!best || c.days < *best)) {
+        best = c.days;
+      }
+    }
+    return best;
+  }
+
+  // Pass 3 (and pass 1 with firstOfEqual: an imported transaction's entry is
+  // already there, whichever of equal ones it is). Level by level of days, the
+  // lines whose nearest open entry is that near, in groups that share entries.
+  void byDateAndAmount(const std::vector<std::size_t>& which, Decision d, bool firstOfEqual) {
+    std::vector<bool> disputed(taken.size(), false);
+    for (long days = 0; days <= kMatchDays; ++days) {
+      std::vector<std::size_t> level;
+      for (const std::size_t k : which) {
+        if (!decided(lines[k]) && nearestOpen(lines[k]) == days) {
+          level.push_back(k);
+        }
+      }
+      // Groups: lines joined by the entries they could take at this level.
+      std::vector<std::size_t> root(level.size());
+      std::iota(root.begin(), root.end(), std::size_t{0});
+      const auto find = [&](std::size_t i) {
+        while (root[i] != i) {
+          i = root[i] = root[root[i]];
+        }
+        return i;
+      };
+      std::map<int, std::size_t> firstLine;
+      for (std::size_t i = 0; i < level.size(); ++i) {
+        for (const Candidate& c : lines[level[i]].near) {
+          if (c.days != days || !open(c.entry)) {
+            continue;
+          }
+          const auto [at, added] = firstLine.emplace(c.entry, i);
+          if (!added) {
+            root[find(i)] = find(at->second);
+          }
+        }
+      }
+      std::map<std::size_t, std::vector<std::size_t>> groups;
+      for (std::size_t i = 0; i < level.size(); ++i) {
+        groups[find(i)].push_back(level[i]);
+      }
+      for (const auto& [first, group] : groups) {
+        resolveGroup(group, days, d, firstOfEqual, disputed);
+      }
+    }
+    if (firstOfEqual) {
+      return;
+    }
+    // A line whose only near entries are in dispute cannot be new either.
+    for (const std::size_t k : which) {
+      const Line& l = lines[k];
+      if (decided(l)) {
+        continue;
+      }
+      LineMatch unsure{Decision::Unsure, MatchKind::None, 0, 0, {}};
+      for (const Candidate& c : l.near) {
+        if (disputed[static_cast<std::size_t>(c.entry)]) {
+          unsure.candidates.push_back(c);
+        }
+      }
+      if (!unsure.candidates.empty()) {
+        out[l.index] = std::move(unsure);
+      }
+    }
+  }
+
+  void resolveGroup(const std::vector<std::size_t>& group,
+                    long days,
+                    Decision d,
+                    bool firstOfEqual,
+                    std::vector<bool>& disputed) {
+    std::vector<int> entries;
+    for (const std::size_t k : group) {
+      for (const Candidate& c : lines[k].near) {
+        if (c.days == days && open(c.entry)) {
+          entries.push_back(c.entry);
+        }
+      }
+    }
+    std::sort(entries.begin(), entries.end());
+    entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
+    const bool linesAlike = std::all_of(group.begin(), group.end(), [&](std::size_t k) {
+      return alike(lines[k], lines[group.front()]);
+    });
+    const bool entriesAlike = std::all_of(entries.begin(), entries.end(), [&](int n) {
+      return reg.record(n) == reg.record(entries.front());
+    });
+    if (firstOfEqual || (linesAlike && (entries.size() <= group.size() || entriesAlike))) {
+      // Alike lines all have the same entries: any pairing gives one register.
+      for (const std::size_t k : group) {
+        for (const Candidate& c : lines[k].near) {
+          if (c.days == days && open(c.entry)) {
+            take(lines[k], d, MatchKind::DateAndAmount, c.entry, days);
+            break;
+          }
+        }
+      }
+      return;
+    }
+    for (const std::size_t k : group) {
+      LineMatch unsure{Decision::Unsure, MatchKind::None, 0, 0, {}};
+      for (const Candidate& c : lines[k].near) {
+        if (c.days == days && open(c.entry)) {
+          unsure.candidates.push_back(c);
+        }
+      }
+      out[lines[k].index] = std::move(unsure);
+    }
+    for (const int n : entries) {
+      taken[static_cast<std::size_t>(n)] = true;
+      disputed[static_cast<std::size_t>(n)] = true;
+    }
+  }
+
+  std::vector<std::size_t> undecided(const std::vector<bool>& claimed, bool wanted) const {
+    std::vector<std::size_t> which;
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+      if (!decided(lines[k]) && (!wanted || claimed[lines[k].index])) {
+        which.push_back(k);
+      }
+    }
+    return which;
+  }
+};
+
+std::vector<Candidate> nearEntries(const Register& reg, const Line& l) {
+  std::vector<Candidate> near;
+  for (int n = 1; n <= reg.count; ++n) {
+    const EntryRecord& record = reg.record(n);
+    if (entryDirection(record) != l.direction || entryAmount(record) != l.amount) {
+      continue;
+    }
+    const std::string check = entryCheckNumberKey(record);
+    if (!check.empty() && !l.check.empty() && check != l.check) {
+      continue;
+    }
+    const auto distance = entryDayDistance(record, l.date);
+    if (distance && *distance <= kMatchDays) {
+      near.push_back(Candidate{n, *distance});
+    }
+  }
+  return near;
+}
+
+}  // namespace
+
+std::vector<LineMatch> matchStatement(const Register& reg,
+                                      const std::vector<Transaction>& transactions,
+                                      const std::vector<bool>& claimed) {
+  std::vector<LineMatch> out(transactions.size());
+  Passes p{reg, {}, out, std::vector<bool>(static_cast<std::size_t>(reg.count) + 1, false)};
+  for (std::size_t i = 0; i < transactions.size(); ++i) {
+    const Transaction& t = transactions[i];
+    Line l;
+    l.index = i;
+    l.direction = transactionDirection(t);
+    l.amount = unsignedAmount(t);
+    l.check = checkNumberKey(t.checkNumber);
+    l.date = *parseIsoDate(t.date);
+    l.near = nearEntries(reg, l);
+    p.lines.push_back(std::move(l));
+  }
+  const std::vector<std::size_t> imported = p.undecided(claimed, true);
+  p.byCheckNumber(imported, Decision::Skip, false);
+  p.byDateAndAmount(p.undecided(claimed, true), Decision::Skip, true);
+  // An imported transaction whose entry is gone is open to the rules again.
+  p.byCheckNumber(p.undecided(claimed, false), Decision::Match, true);
+  p.byDateAndAmount(p.undecided(claimed, false), Decision::Match, false);
+  return out;
 }
 
 }  // namespace meridux::importer

@@ -74,4 +74,43 @@ Match findMatch(const Register& reg,
                 const std::vector<bool>& taken,
                 const statement::Transaction& t);
 
+// What the import does with one statement transaction.
+enum class Decision {
+  New,     // no entry stands for it
+  Skip,    // REGISTER.IMP records it and the register still holds its entry
+  Match,   // an entry stands for it
+  Unsure,  // two or more entries fit it equally, or an entry fits it and another line equally
+  Report,  // its check number is in the register with another amount
+};
+
+struct Candidate {
+  int entry = 0;  // 1 to count
+  long days = 0;  // between the entry's date and the transaction's
+};
+
+struct LineMatch {
+  Decision decision = Decision::New;
+  MatchKind kind = MatchKind::None;   // how Skip and Match found the entry; Report's kind
+  int entry = 0;                      // of Skip, Match and Report
+  long days = 0;                      // of a DateAndAmount match
+  std::vector<Candidate> candidates;  // of Unsure, by entry
+};
+
+// Every transaction of a statement against the register, each entry used
+// once, in passes whose result does not depend on the order of the lines:
+//  1. a transaction that REGISTER.IMP records (claimed[i]) skips when the
+//     register still holds an entry for it, found as 2 and 3 would;
+//  2. the same check number and amount, else the same check number with
+//     another amount to report;
+//  3. direction and amount within kMatchDays, nearest date first; an entry
+//     with a check number only for a transaction with the same or none.
+// In 3, when equally near entries or lines compete, a group of lines that
+// are alike (date, direction, amount, check number) takes its entries in
+// order, for any pairing of them gives the same register; any other group
+// is Unsure, and its entries go to no other line.
+// Transactions must have a date (parseIsoDate).
+std::vector<LineMatch> matchStatement(const Register& reg,
+                                      const std::vector<statement::Transaction>& transactions,
+                                      const std::vector<bool>& claimed);
+
 }  // namespace meridux::importer

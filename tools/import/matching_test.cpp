@@ -142,5 +142,132 @@ TEST(MatchingTest, CheckNumberKeys) {
   EXPECT_EQ(entryCheckNumberKey(entry("06-10", "", "A", "1")), "");
 }
 
+// The passes of a whole statement, each line against the register.
+TEST(MatchingTest, MatchStatementCases) {
+  const EntryRecord check101 = buildRecord("06-10", "101", "RENT", "A", "*", "50.00");
+  const EntryRecord card = buildRecord("06-10", "", "SHOP", "A", "*", "50.00");
+  struct Case {
+    std::string name;
+    std::vector<EntryRecord> entries;
+    std::vector<Transaction> lines;
+    std::vector<bool> claimed;
+    std::vector<Decision> decisions;
+    std::vector<int> entriesOf;  // the entry each line took, 0 for none
+  };
+  const std::vector<Case> cases = {
+      {"a check and a card payment of one amount and day",
+       {check101, card},
+       {transaction("2021-06-10", "-50.00", "101"), transaction("2021-06-10", "-50.00")},
+       {},
+       {Decision::Match, Decision::Match},
+       {1, 2}},
+      {"the same, the card payment first",
+       {check101, card},
+       {transaction("2021-06-10", "-50.00"), transaction("2021-06-10", "-50.00", "101")},
+       {},
+       {Decision::Match, Decision::Match},
+       {2, 1}},
+      {"only the check is typed: the card payment is new",
+       {check101},
+       {transaction("2021-06-10", "-50.00"), transaction("2021-06-10", "-50.00", "101")},
+       {},
+       {Decision::New, Decision::Match},
+       {0, 1}},
+      {"an entry with another check number is not the check's",
+       {check101},
+       {transaction("2021-06-10", "-50.00", "102")},
+       {},
+       {Decision::New},
+       {0}},
+      {"a check number too long for the item column: date and amount",
+       {buildRecord("06-10", "", "", "C", "*", "5.00")},
+       {transaction("2021-06-11", "-5.00", "123456")},
+       {},
+       {Decision::Match},
+       {1}},
+      {"a recorded id whose entry is there skips",
+       {card},
+       {transaction("2021-06-10", "-50.00")},
+       {true},
+       {Decision::Skip},
+       {1}},
+      {"a recorded id whose entry is gone is new",
+       {buildRecord("06-10", "", "SHOP", "A", "*", "51.00")},
+       {transaction("2021-06-10", "-50.00")},
+       {true},
+       {Decision::New},
+       {0}},
+      {"the nearest entry first, whichever line comes first",
+       {buildRecord("06-09", "", "A", "A", "*", "3.50"),
+        buildRecord("06-12", "", "B", "A", "*", "3.50")},
+       {transaction("2021-06-11", "-3.50"), transaction("2021-06-09", "-3.50")},
+       {},
+       {Decision::Match, Decision::Match},
+       {2, 1}},
+      {"two entries equally near",
+       {buildRecord("06-09", "", "A", "A", "*", "60.00"),
+        buildRecord("06-11", "", "B", "A", "*", "60.00")},
+       {transaction("2021-06-10", "-60.00")},
+       {},
+       {Decision::Unsure},
+       {0}},
+      {"two alike lines and two alike entries",
+       {buildRecord("06-10", "", "COFFEE", "A", "*", "3.50"),
+        buildRecord("06-10", "", "COFFEE", "A", "*", "3.50")},
+       {transaction("2021-06-10", "-3.50"), transaction("2021-06-10", "-3.50")},
+       {},
+       {Decision::Match, Decision::Match},
+       {1, 2}},
+      {"two alike lines, one entry: the other is new",
+       {buildRecord("06-10", "", "COFFEE", "A", "*", "3.50")},
+       {transaction("2021-06-10", "-3.50"), transaction("2021-06-10", "-3.50")},
+       {},
+       {Decision::Match, Decision::New},
+       {1, 0}},
+      {"one entry two lines fit equally",
+       {buildRecord("06-11", "", "COFFEE", "A", "*", "3.50")},
+       {transaction("2021-06-10", "-3.50"), transaction("2021-06-12", "-3.50")},
+       {},
+       {Decision::Unsure, Decision::Unsure},
+       {0, 0}},
+      {"an entry in dispute is no other line's",
+       {buildRecord("06-09", "", "A", "A", "*", "60.00"),
+        buildRecord("06-11", "", "B", "A", "*", "60.00")},
+       {transaction("2021-06-10", "-60.00"), transaction("2021-06-13", "-60.00")},
+       {},
+       {Decision::Unsure, Decision::Unsure},
+       {0, 0}},
+      {"the same check number, another amount",
+       {check101},
+       {transaction("2021-06-10", "-55.00", "101")},
+       {},
+       {Decision::Report},
+       {1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<bool> claimed = c.claimed;
+    claimed.resize(c.lines.size(), false);
+    const std::vector<LineMatch> m = matchStatement(registerOf(c.entries), c.lines, claimed);
+    ASSERT_EQ(m.size(), c.lines.size());
+    for (std::size_t i = 0; i < m.size(); ++i) {
+      EXPECT_EQ(m[i].decision, c.decisions[i]) << "line " << i + 1;
+      EXPECT_EQ(m[i].entry, c.entriesOf[i]) << "line " << i + 1;
+    }
+  }
+}
+
+TEST(MatchingTest, UnsureLinesNameTheirCandidates) {
+  const Register reg = registerOf({buildRecord("06-09", "", "A", "A", "*", "60.00"),
+                                   buildRecord("06-10", "", "X", "A", "*", "9.00"),
+                                   buildRecord("06-11", "", "B", "A", "*", "60.00")});
+  const auto m = matchStatement(reg, {transaction("2021-06-10", "-60.00")}, {false});
+  ASSERT_EQ(m.size(), 1u);
+  ASSERT_EQ(m[0].candidates.size(), 2u);
+  EXPECT_EQ(m[0].candidates[0].entry, 1);
+  EXPECT_EQ(m[0].candidates[1].entry, 3);
+  EXPECT_EQ(m[0].candidates[1].days, 1);
+}
+
 }  // namespace
 }  // namespace meridux::importer

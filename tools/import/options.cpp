@@ -7,6 +7,25 @@
 
 namespace meridux::importer {
 
+namespace {
+
+// A whole number from 1 up, as a line or an entry is counted.
+std::optional<long> countNumber(std::string_view text) {
+  if (text.empty() || text.size() > 6 || text.front() == '0') {
+    return std::nullopt;
+  }
+  long n = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') {
+      return std::nullopt;
+    }
+    n = n * 10 + (c - '0');
+  }
+  return n;
+}
+
+}  // namespace
+
 ParsedOptions parseOptions(const std::vector<std::string>& args) {
   ParsedOptions p;
   Options& o = p.options;
@@ -33,6 +52,24 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
       if (account->empty()) {
         line.fail("--debit-account needs an account");
       }
+    } else if (const auto take = line.takeValue("--take")) {
+      const auto equals = take->find('=');
+      const auto which = countNumber(std::string_view(*take).substr(0, equals));
+      const auto entry = equals == std::string::npos
+                             ? std::nullopt
+                             : countNumber(std::string_view(*take).substr(equals + 1));
+      if (!which || !entry) {
+        line.fail("--take needs LINE=ENTRY, two numbers from 1, not '" + *take + "'");
+      } else {
+        o.settlements.emplace_back(static_cast<std::size_t>(*which), static_cast<int>(*entry));
+      }
+    } else if (const auto add = line.takeValue("--add")) {
+      const auto which = countNumber(*add);
+      if (!which) {
+        line.fail("--add needs LINE, a number from 1, not '" + *add + "'");
+      } else {
+        o.settlements.emplace_back(static_cast<std::size_t>(*which), 0);
+      }
     } else if (const auto config = line.takeValue("--config")) {
       o.configPath = config;
     } else {
@@ -58,8 +95,10 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
 std::string usageText() {
   return "Usage: meridux-import [--format ofx|qif|csv] [--rules FILE.rules]\n"
          "                      [--date-format FMT] [--debit-account CODE]\n"
-         "                      [--config MERIDUX.CFG] [--dry-run] REGISTER.HOM STATEMENT\n"
-         "Adds a bank statement's transactions to a Meridux register, each once.\n"
+         "                      [--config MERIDUX.CFG] [--take LINE=ENTRY] [--add LINE]\n"
+         "                      [--dry-run] REGISTER.HOM STATEMENT\n"
+         "Adds a bank statement's transactions to a Meridux register, each once, and\n"
+         "says for each what it did and why: new, skip, match, unsure or report.\n"
          "\n"
          "  --format FORMAT      ofx (also QFX), qif or csv; guessed from the content\n"
          "                       when not given\n"
@@ -70,12 +109,17 @@ std::string usageText() {
          "                       money out that the rules give none\n"
          "  --config FILE        the account names; by default MERIDUX.CFG in the\n"
          "                       current directory when there is one\n"
-         "  -n, --dry-run        show what would be added and matched; write nothing\n"
+         "  --take LINE=ENTRY    the statement's transaction LINE, which the import was\n"
+         "                       unsure of, is entry ENTRY (numbered as the import\n"
+         "                       shows the entries); may be given more than once\n"
+         "  --add LINE           the unsure transaction LINE is new: add it\n"
+         "  -n, --dry-run        show what would be decided; write nothing\n"
          "  -h, --help           show this help\n"
          "      --version        show the version\n"
          "\n"
-         "The register must not be open in meridux meanwhile. Exit status: 0 done,\n"
-         "1 bad input (nothing written), 2 a usage error.\n";
+         "An unsure transaction adds nothing until --take or --add settles it. The\n"
+         "register must not be open in meridux meanwhile. Exit status: 0 done (also\n"
+         "when some are unsure), 1 bad input (nothing written), 2 a usage error.\n";
 }
 
 }  // namespace meridux::importer

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "books/statement/statement.h"
@@ -17,6 +18,8 @@ struct Options {
   std::string debitAccount;  // a letter A-N or an account name; empty when not given
   std::optional<std::string> configPath;
   bool dryRun = false;
+  // --take LINE=ENTRY and --add LINE (entry 0): the unsure lines settled.
+  std::vector<std::pair<std::size_t, int>> settlements;
   std::string registerPath;
   std::string statementPath;
 };

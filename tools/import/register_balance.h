@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "register/register.h"
 
 namespace meridux::importer {
@@ -10,7 +12,8 @@ namespace meridux::importer {
 float fileSummaryBalance(const Register& reg);
 
 // Puts entries 1 to count in date order as the sort command does: by
-// dateSortKey, equal keys in the order they stood.
-void sortByDateKey(Register& reg);
+// dateSortKey, equal keys in the order they stood. Gives where each went:
+// the new number of entry n at [n] ([0] unused).
+std::vector<int> sortByDateKey(Register& reg);
 
 }  // namespace meridux::importer

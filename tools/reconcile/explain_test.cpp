@@ -56,8 +56,8 @@ const Explanation* firstOf(const Explanations& e, Cause cause) {
 
 TEST(ExplainTest, EachCauseIsNamedWhenItIsTheCause) {
   const std::string opening = entry("10-01", "OPENING BALANCE", '$', "1000.00");
-  const statement::Transaction fee{"1996-10-22", "", "", "SERVICE FEE", "-15.00", "", "", 0};
-  const statement::Transaction atm{"1996-10-20", "", "", "ATM", "-300.00", "", "", 0};
+  const statement::Transaction fee{"1996-10-22", "", "", "SERVICE FEE", "-15.00", "", "", "", 0};
+  const statement::Transaction atm{"1996-10-20", "", "", "ATM", "-300.00", "", "", "", 0};
   const std::vector<statement::Transaction> feeAndAtm = {atm, fee};
   const std::vector<statement::Transaction> atmOnly = {atm};
   struct Case {

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "books/statement/testing/statement_files.h"
+#include "datafile/data_file.h"
 #include "tests/support/temp_directory.h"
 #include "tools/export/money_text.h"
 #include "tools/import/import_program.h"
@@ -118,6 +119,9 @@ TEST(ReconcileStatementTest, AStatementThatDoesNotAddUpShowsTheExactDifference) 
   const std::string ofx = sampleBytes("fake1.ofx");
   ASSERT_FALSE(ofx.empty());
   dir.write("fake1.ofx", ofx);
+  // An empty register of the statement's day: a new one would start at the
+  // bank's balance.
+  dir.write("FAKE.HOM", dataFileBytes("09-10-2021", 0.0f, Register{}));
   std::ostringstream out;
   std::ostringstream err;
   ASSERT_EQ(importer::runImport({"--debit-account", "M", "FAKE.HOM", "fake1.ofx"}, out, err,
