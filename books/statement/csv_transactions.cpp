@@ -223,6 +223,10 @@ class TransactionBuilder {
     t.out.payee = singleLine(view_.value("description").value_or(""));
     t.out.memo = unescapeNewlines(view_.value("comment").value_or(""));
     t.out.account2 = std::string(strip(view_.value("account2").value_or("")));
+    if (const FieldAssignment* a = view_.assignment("account2")) {
+      t.out.account2File = a->place.file;
+      t.out.account2Line = a->place.line;
+    }
     for (const int n : postingNumbers) {
       if (auto p = posting(n)) {
         t.postings.push_back(std::move(*p));

@@ -18,6 +18,7 @@ struct Options {
   std::string debitAccount;  // a letter A-N or an account name; empty when not given
   std::optional<std::string> configPath;
   bool dryRun = false;
+  bool noMemory = false;  // --no-memory: the earlier entries decide no account
   // --take LINE=ENTRY and --add LINE (entry 0): the unsure lines settled.
   std::vector<std::pair<std::size_t, int>> settlements;
   std::string registerPath;
