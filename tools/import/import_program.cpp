@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <memory>
-#include <set>
 #include <optional>
+#include <set>
 #include <stdexcept>
 
 #include "books/bad_input.h"

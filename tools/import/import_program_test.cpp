@@ -664,7 +664,8 @@ TEST_F(ImportProgramTest, AnUnsureLineAddsNothingUntilSettled) {
   // The backup is the register before lunch came in: the first run wrote
   // it, the second added nothing.
   EXPECT_EQ(added.lastLine(), "new 2, skipped 0, matched 1, unsure 0, reported 0");
-  EXPECT_NE(added.out.find("-> entry 2, account A (--debit-account; no history), as --add 1 says"), std::string::npos)
+  EXPECT_NE(added.out.find("-> entry 2, account A (--debit-account; no history), as --add 1 says"),
+            std::string::npos)
       << added.out;
   EXPECT_EQ(load().reg.count, 5);
 

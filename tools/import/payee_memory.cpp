@@ -19,7 +19,9 @@ bool isLetter(unsigned char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c >= 0x80;
 }
 
-bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+bool isDigit(unsigned char c) {
+  return c >= '0' && c <= '9';
+}
 
 // The name column (12-36) without its blanks.
 std::string_view nameColumn(std::string_view record) {
@@ -29,7 +31,9 @@ std::string_view nameColumn(std::string_view record) {
   return trimmed(record.substr(11, 25));
 }
 
-bool isMoneyOut(char account) { return account >= 'A' && account <= 'N' && account != 'D'; }
+bool isMoneyOut(char account) {
+  return account >= 'A' && account <= 'N' && account != 'D';
+}
 
 // "MM-DD-YYYY" as YYYYMMDD, so that the newest sorts last; 0 when unreadable.
 long fileDateKey(std::string_view date) {
@@ -148,9 +152,9 @@ PayeeMemory readPayeeMemory(Disk& folder,
     PayeeMemory::Entries entries;
   };
   std::vector<Remembered> files;
-  files.push_back(Remembered{fileDate.empty() ? std::numeric_limits<long>::max()
-                                              : fileDateKey(fileDate),
-                             memory.entriesOf(reg)});
+  files.push_back(
+      Remembered{fileDate.empty() ? std::numeric_limits<long>::max() : fileDateKey(fileDate),
+                 memory.entriesOf(reg)});
   auto scratch = std::make_unique<Register>();
   for (const std::string& name : names) {
     try {

@@ -127,7 +127,8 @@ TEST(PayeeMemory, ReadsTheFolderNewestFirst) {
   EXPECT_EQ(older.agreeing, 5);
   EXPECT_EQ(older.latest, 10);
   // The register itself is not read twice from its file.
-  save("MAINACCT.HOM", "01-31-2021", std::vector<std::pair<std::string, char>>(6, {"PEP BOYS", 'B'}));
+  save("MAINACCT.HOM", "01-31-2021",
+       std::vector<std::pair<std::string, char>>(6, {"PEP BOYS", 'B'}));
   EXPECT_EQ(readPayeeMemory(disk, "MAINACCT.HOM", own, "01-31-2021", {"PEP BOYS"})
                 .verdict("PEP BOYS")
                 .account,

@@ -87,7 +87,7 @@ bool holds(const ConditionalBlock& block, const Seen& seen) {
 }  // namespace
 
 PayeeRules readPayeeRules(Disk& disk, const std::string& path) {
-  PayeeRules p{statement::csv::readCsvRules(disk, path)};
+  PayeeRules p{statement::csv::readCsvRules(disk, path, false)};
   checkRules(p.rules, path);
   return p;
 }
