@@ -10,7 +10,7 @@ PACKAGES := $(PROGRAM_PACKAGES) libgtest-dev libbenchmark-dev tmux libofx-dev
 # statement import checks libofx's own sample files (libofx-doc) against
 # ofxdump and ofx2qif (ofx) and reads QIF back with Finance::QIF.
 TEST_PACKAGES := clang libclang-rt-14-dev ledger hledger man-db locales time libxml2-utils chromium \
-  libofx-doc ofx libfinance-qif-perl
+  libofx-doc ofx libfinance-qif-perl homebank-data
 BUILD := build
 ASAN_BUILD := build-asan
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
