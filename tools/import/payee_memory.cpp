@@ -28,7 +28,14 @@ std::string_view nameColumn(std::string_view record) {
   if (record.size() <= 11) {
     return {};
   }
-  return trimmed(record.substr(11, 25));
+  std::string_view name = record.substr(11, 25);
+  while (!name.empty() && name.front() == ' ') {
+    name.remove_prefix(1);
+  }
+  while (!name.empty() && name.back() == ' ') {
+    name.remove_suffix(1);
+  }
+  return name;
 }
 
 bool isMoneyOut(char account) {
@@ -51,48 +58,69 @@ long fileDateKey(std::string_view date) {
   return key;
 }
 
-}  // namespace
-
-std::string payeeKey(std::string_view name) {
-  const std::string upper = upperCase(name);
-  std::string key;
+// The key of a name in capitals, into key: the register's names are in
+// capitals already, and ten years of them are read without an allocation
+// each.
+void keyOfCapitals(std::string_view upper, std::string& key) {
+  // A key is never longer than its name: each blank of it stands for one.
+  key.resize(upper.size());
+  char* const out = key.data();
+  std::size_t length = 0;
   std::size_t i = 0;
   while (i < upper.size()) {
-    const auto c = static_cast<unsigned char>(upper[i]);
-    if (!isLetter(c) && !isDigit(c)) {
+    if (!isLetter(static_cast<unsigned char>(upper[i])) &&
+        !isDigit(static_cast<unsigned char>(upper[i]))) {
       ++i;
       continue;
     }
-    // A word: letters and digits, an apostrophe between two of them kept in it.
-    std::string word;
+    // A word: letters and digits, an apostrophe between two of them dropped.
+    const std::size_t start = length;
+    if (start > 0) {
+      out[length++] = ' ';
+    }
     bool digits = false;
     for (; i < upper.size(); ++i) {
       const auto w = static_cast<unsigned char>(upper[i]);
       if (isLetter(w) || isDigit(w)) {
         digits = digits || isDigit(w);
-        word += upper[i];
-      } else if (w != '\'' || word.empty() || i + 1 >= upper.size() ||
+        out[length++] = upper[i];
+      } else if (w != '\'' || i + 1 >= upper.size() ||
                  !isLetter(static_cast<unsigned char>(upper[i + 1]))) {
         break;
       }
     }
-    if (!digits) {
-      key += (key.empty() ? "" : " ") + word;
+    if (digits) {
+      length = start;
     }
   }
+  key.resize(length);
+}
+
+}  // namespace
+
+std::string payeeKey(std::string_view name) {
+  std::string key;
+  keyOfCapitals(upperCase(name), key);
   return key;
 }
 
 PayeeMemory::Entries PayeeMemory::entriesOf(const Register& reg) const {
   Entries out;
+  std::string key;
   for (int n = reg.count; n >= 1; --n) {
     const EntryRecord& r = reg.record(n);
     if (!isMoneyOut(recordAccount(r))) {
       continue;
     }
-    std::string key = payeeKey(nameColumn(r));
+    const std::string_view name = nameColumn(r);
+    // A name the program wrote is in capitals; one written otherwise is made so.
+    if (std::any_of(name.begin(), name.end(), [](char c) { return c > 96; })) {
+      keyOfCapitals(upperCase(name), key);
+    } else {
+      keyOfCapitals(name, key);
+    }
     if (wanted_.count(key) != 0) {
-      out.emplace_back(std::move(key), recordAccount(r));
+      out.emplace_back(key, recordAccount(r));
     }
   }
   return out;
