@@ -37,6 +37,27 @@ struct ConditionalBlock {
   RulesPlace place;
 };
 
+// Whether a block holds, given whether each matcher matches: matchers
+// joined by "&" must all match; any such group will do.
+template <class Matches>
+bool blockHolds(const ConditionalBlock& block, const Matches& matches) {
+  const auto& ms = block.matchers;
+  std::size_t k = 0;
+  while (k < ms.size()) {
+    bool all = true;
+    std::size_t end = k;
+    do {
+      all = all && matches(ms[end]);
+      ++end;
+    } while (end < ms.size() && ms[end].andWithPrevious);
+    if (all) {
+      return true;
+    }
+    k = end;
+  }
+  return false;
+}
+
 struct CsvRules {
   std::optional<int> skipLines;
   std::optional<char> separator;

@@ -135,23 +135,8 @@ class RecordView {
     return m.regex.matches(csvField(*m.field).value_or("%" + *m.field));
   }
 
-  // Matchers joined by "&" must all match; any such group will do.
   bool isActive(const ConditionalBlock& block) const {
-    const auto& ms = block.matchers;
-    std::size_t k = 0;
-    while (k < ms.size()) {
-      bool all = true;
-      std::size_t end = k;
-      do {
-        all = all && matches(ms[end]);
-        ++end;
-      } while (end < ms.size() && ms[end].andWithPrevious);
-      if (all) {
-        return true;
-      }
-      k = end;
-    }
-    return false;
+    return blockHolds(block, [&](const Matcher& m) { return matches(m); });
   }
 
   const CsvRules& rules_;

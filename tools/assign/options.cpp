@@ -1,5 +1,8 @@
 #include "tools/assign/options.h"
 
+#include "register/register.h"
+#include "tools/import/options.h"
+
 namespace meridux::assign {
 
 namespace {
@@ -17,20 +20,6 @@ std::optional<int> monthDay(std::string_view text) {
     return std::nullopt;
   }
   return (month - 1) * 31 + day;
-}
-
-std::optional<int> position(std::string_view text) {
-  if (text.empty() || text.size() > 3 || text.front() == '0') {
-    return std::nullopt;
-  }
-  int n = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') {
-      return std::nullopt;
-    }
-    n = n * 10 + (c - '0');
-  }
-  return n;
 }
 
 }  // namespace
@@ -92,12 +81,12 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
   std::vector<std::string> files;
   for (const std::string& operand : line.operands()) {
     if (!operand.empty() && operand[0] == '@') {
-      const auto n = position(std::string_view(operand).substr(1));
-      if (!n) {
+      const auto n = importer::countNumber(std::string_view(operand).substr(1));
+      if (!n || *n > RegisterCapacity) {
         p.common.usageError = "'" + operand + "' is no entry: @ and its number, from 1";
         return p;
       }
-      o.positions.push_back(*n);
+      o.positions.push_back(static_cast<int>(*n));
       selected = true;
     } else {
       files.push_back(operand);

@@ -7,9 +7,6 @@
 
 namespace meridux::importer {
 
-namespace {
-
-// A whole number from 1 up, as a line or an entry is counted.
 std::optional<long> countNumber(std::string_view text) {
   if (text.empty() || text.size() > 6 || text.front() == '0') {
     return std::nullopt;
@@ -23,8 +20,6 @@ std::optional<long> countNumber(std::string_view text) {
   }
   return n;
 }
-
-}  // namespace
 
 ParsedOptions parseOptions(const std::vector<std::string>& args) {
   ParsedOptions p;

@@ -31,6 +31,10 @@ using ParsedOptions = companion::ParsedCommandLine<Options>;
 
 ParsedOptions parseOptions(const std::vector<std::string>& args);
 
+// A whole number from 1 up, of at most six digits, as a line or an entry is
+// counted on the command line; nothing for any other text.
+std::optional<long> countNumber(std::string_view text);
+
 inline constexpr std::string_view kProgramName = "meridux-import";
 
 std::string usageText();

@@ -64,26 +64,6 @@ struct Seen {
   }
 };
 
-// Matchers joined by "&" must all match; any such group will do, as in the
-// CSV rules.
-bool holds(const ConditionalBlock& block, const Seen& seen) {
-  const auto& ms = block.matchers;
-  std::size_t k = 0;
-  while (k < ms.size()) {
-    bool all = true;
-    std::size_t end = k;
-    do {
-      all = all && seen.matches(ms[end]);
-      ++end;
-    } while (end < ms.size() && ms[end].andWithPrevious);
-    if (all) {
-      return true;
-    }
-    k = end;
-  }
-  return false;
-}
-
 }  // namespace
 
 PayeeRules readPayeeRules(Disk& disk, const std::string& path) {
@@ -100,7 +80,8 @@ void applyPayeeRules(const PayeeRules& rules, statement::Statement& s) {
       given = &a;
     }
     for (const ConditionalBlock& b : rules.rules.blocks) {
-      if (!b.assignments.empty() && holds(b, seen)) {
+      if (!b.assignments.empty() &&
+          statement::csv::blockHolds(b, [&](const Matcher& m) { return seen.matches(m); })) {
         given = &b.assignments.back();
       }
     }
