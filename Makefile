@@ -11,7 +11,7 @@ PACKAGES := $(PROGRAM_PACKAGES) libgtest-dev libbenchmark-dev tmux libofx-dev
 # ofxdump and ofx2qif (ofx) and reads QIF back with Finance::QIF; strace shows
 # that the import opens no file a statement names.
 TEST_PACKAGES := clang libclang-rt-14-dev ledger hledger man-db locales time libxml2-utils chromium \
-  libofx-doc ofx libfinance-qif-perl strace
+  libofx-doc ofx libfinance-qif-perl strace homebank-data
 BUILD := build
 ASAN_BUILD := build-asan
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)

@@ -28,6 +28,11 @@ install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/doc/meridux-import.1
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 add_dependencies(meridux_installed_programs meridux-import)
 
+install(TARGETS meridux-assign RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/doc/meridux-assign.1
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+add_dependencies(meridux_installed_programs meridux-assign)
+
 add_test(NAME install.layout
          COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/tests/install/install_test.sh
                  ${CMAKE_BINARY_DIR} ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_COMMAND})

@@ -513,19 +513,20 @@ bool assignsDate(const CsvRules& rules) {
 
 CsvRules parseCsvRules(std::string_view text,
                        const std::string& fileName,
-                       const RulesFileReader& readFile) {
+                       const RulesFileReader& readFile,
+                       bool withDate) {
   std::vector<RulesLine> lines;
   IncludeChain chain;
   expandLines(text, fileName, readFile, chain, lines);
   CsvRules rules = RulesParser(std::move(lines)).parse();
-  if (!assignsDate(rules)) {
+  if (withDate && !assignsDate(rules)) {
     failInRules(fileName, 0,
                 "the rules give no date: name a field date, or assign date at the top level");
   }
   return rules;
 }
 
-CsvRules readCsvRules(Disk& disk, const std::string& rulesPath) {
+CsvRules readCsvRules(Disk& disk, const std::string& rulesPath, bool withDate) {
   // One bound on all the text, so that no number of includes multiplies it.
   std::size_t left = kRulesMaxBytes;
   const RulesFileReader read = [&](const std::string& path) {
@@ -541,7 +542,7 @@ CsvRules readCsvRules(Disk& disk, const std::string& rulesPath) {
                           : failureReason(e)));
     }
   };
-  return parseCsvRules(read(rulesPath), rulesPath, read);
+  return parseCsvRules(read(rulesPath), rulesPath, read, withDate);
 }
 
 }  // namespace meridux::statement::csv

@@ -37,6 +37,27 @@ struct ConditionalBlock {
   RulesPlace place;
 };
 
+// Whether a block holds, given whether each matcher matches: matchers
+// joined by "&" must all match; any such group will do.
+template <class Matches>
+bool blockHolds(const ConditionalBlock& block, const Matches& matches) {
+  const auto& ms = block.matchers;
+  std::size_t k = 0;
+  while (k < ms.size()) {
+    bool all = true;
+    std::size_t end = k;
+    do {
+      all = all && matches(ms[end]);
+      ++end;
+    } while (end < ms.size() && ms[end].andWithPrevious);
+    if (all) {
+      return true;
+    }
+    k = end;
+  }
+  return false;
+}
+
 struct CsvRules {
   std::optional<int> skipLines;
   std::optional<char> separator;
@@ -56,10 +77,13 @@ using RulesFileReader = std::function<std::string(const std::string& path)>;
 
 // Rules from their text; includes are read through readFile, relative to
 // the directory of the including file. A file that includes itself, at
-// once or through others, is refused as an include loop.
+// once or through others, is refused as an include loop. Rules for CSV
+// records must give a date; those the import matches against an OFX or QIF
+// statement's payee and memo (withDate false) need not.
 CsvRules parseCsvRules(std::string_view text,
                        const std::string& fileName,
-                       const RulesFileReader& readFile);
+                       const RulesFileReader& readFile,
+                       bool withDate = true);
 
 // A rules file with all its includes holds no more than this in all.
 inline constexpr std::size_t kRulesMaxBytes = std::size_t{1} << 20;
@@ -67,6 +91,6 @@ inline constexpr std::size_t kRulesMaxBytes = std::size_t{1} << 20;
 // The rules of the file rulesPath on the disk, with its includes; a file
 // that cannot be read, or rules past kRulesMaxBytes, throw BadInput "PATH:
 // reason" (for an include, "FILE:LINE: cannot include PATH: reason").
-CsvRules readCsvRules(Disk& disk, const std::string& rulesPath);
+CsvRules readCsvRules(Disk& disk, const std::string& rulesPath, bool withDate = true);
 
 }  // namespace meridux::statement::csv

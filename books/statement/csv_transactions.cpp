@@ -218,21 +218,10 @@ class RecordView {
 
   // Matchers joined by "&" must all match; any such group will do.
   bool isActive(std::size_t block) const {
-    const auto& ms = rules_.blocks[block].matchers;
-    std::size_t k = 0;
-    while (k < ms.size()) {
-      bool all = true;
-      std::size_t end = k;
-      do {
-        all = all && matches(block, end);
-        ++end;
-      } while (end < ms.size() && ms[end].andWithPrevious);
-      if (all) {
-        return true;
-      }
-      k = end;
-    }
-    return false;
+    const ConditionalBlock& b = rules_.blocks[block];
+    return blockHolds(b, [&](const Matcher& m) {
+      return matches(block, static_cast<std::size_t>(&m - b.matchers.data()));
+    });
   }
 
   const CsvRules& rules_;
@@ -305,6 +294,10 @@ class TransactionBuilder {
     t.out.payee = singleLine(view_.value("description").value_or(""));
     t.out.memo = unescapeNewlines(view_.value("comment").value_or(""));
     t.out.account2 = std::string(strip(view_.value("account2").value_or("")));
+    if (const FieldAssignment* a = view_.assignment("account2")) {
+      t.out.account2File = a->place.file;
+      t.out.account2Line = a->place.line;
+    }
     for (const int n : postingNumbers) {
       if (auto p = posting(n)) {
         t.postings.push_back(std::move(*p));

@@ -195,6 +195,7 @@ struct Record {
   std::string number;
   std::string payee;
   std::string memo;
+  std::string category;
   bool empty = true;
 };
 
@@ -324,9 +325,13 @@ class QifParser {
       case 'M':
         record_.memo = std::string(trimmed(value, kWhiteSpace));
         break;
+      case 'L':
+        // The import may take it for the account; a split's S lines are not.
+        record_.category = std::string(trimmed(value, kWhiteSpace));
+        break;
       default:
-        // Category, cleared status, address and splits: the register has no
-        // place for them; the amount T is the whole transaction.
+        // Cleared status, address and splits: the register has no place for
+        // them; the amount T is the whole transaction.
         break;
     }
   }
@@ -419,6 +424,7 @@ Statement readQif(std::string_view bytes, const std::string& dateFormat) {
     t.checkNumber = r.number;
     t.payee = r.payee;
     t.memo = r.memo;
+    t.category = r.category;
     t.sourceLine = r.line;
     s.transactions.push_back(std::move(t));
   }

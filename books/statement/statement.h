@@ -12,15 +12,18 @@ namespace meridux::statement {
 enum class Format { Ofx, Qif, Csv };
 
 struct Transaction {
-  std::string date;         // the bank's own day, "YYYY-MM-DD"
-  std::string id;           // the statement's transaction id (OFX FITID); may be empty
-  std::string checkNumber;  // OFX CHECKNUM, QIF N, the CSV code field; may be empty
-  std::string payee;        // UTF-8, as the statement gives it
-  std::string amount;       // plain signed decimal text, money in positive ("-41.50")
-  std::string account2;     // the rules' account2 (CSV only); may be empty
-  std::string memo;         // free text; may be empty
-  std::string type;         // the OFX TRNTYPE (ATM, CHECK, FEE, ...); may be empty
-  int sourceLine = 0;       // 1-based line of the statement where it starts, 0 if unknown
+  std::string date;          // the bank's own day, "YYYY-MM-DD"
+  std::string id;            // the statement's transaction id (OFX FITID); may be empty
+  std::string checkNumber;   // OFX CHECKNUM, QIF N, the CSV code field; may be empty
+  std::string payee;         // UTF-8, as the statement gives it
+  std::string amount;        // plain signed decimal text, money in positive ("-41.50")
+  std::string account2;      // the rules' account2; may be empty
+  std::string account2File;  // the rules file of the assignment that gave account2
+  int account2Line = 0;      // and its line
+  std::string category;      // the statement's own category (QIF L) as written; may be empty
+  std::string memo;          // free text; may be empty
+  std::string type;          // the OFX TRNTYPE (ATM, CHECK, FEE, ...); may be empty
+  int sourceLine = 0;        // 1-based line of the statement where it starts, 0 if unknown
 };
 
 struct Statement {

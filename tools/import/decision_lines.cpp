@@ -81,6 +81,9 @@ std::string reason(const TransactionOutcome& o, const Transaction& t) {
     case Outcome::Added: {
       std::string why = "-> entry " + std::to_string(o.entry) + ", account " +
                         std::string(1, recordAccount(o.record));
+      if (!o.accountWhy.empty()) {
+        why += " (" + o.accountWhy + ")";
+      }
       if (o.settled) {
         why += ", as --add " + line + " says";
       } else if (o.entryGone) {

@@ -6,6 +6,9 @@
 
 #include "books/amount_text.h"
 #include "books/bad_input.h"
+#include "books/cp437_utf8.h"
+#include "books/message_text.h"
+#include "books/text_convert.h"
 #include "console/number_text.h"
 #include "datafile/data_file.h"
 #include "tools/import/entry_builder.h"
@@ -20,28 +23,6 @@ using statement::Transaction;
 
 constexpr std::size_t kItemWidth = 5;
 
-// Money out goes to the rules' account2 when it names an account other than
-// the deposits, else to --debit-account.
-char debitAccountFor(const Transaction& t, const ImportSettings& settings) {
-  if (!t.account2.empty()) {
-    const auto code = accountCodeFor(t.account2, settings.accountNames);
-    if (code && *code == 'D') {
-      throw BadInput(describe(t) + " is money out, which account D (deposits) cannot take",
-                     t.sourceLine);
-    }
-    if (code) {
-      return *code;
-    }
-  }
-  if (settings.debitAccount) {
-    return *settings.debitAccount;
-  }
-  throw BadInput(
-      describe(t) + " is money out and has no account: give --debit-account" +
-          (t.account2.empty() ? std::string() : " (\"" + t.account2 + "\" names none of A to N)"),
-      t.sourceLine);
-}
-
 // The counters as the new entries move them.
 struct Counters {
   float lastCheckNumber = 0.0f;
@@ -54,6 +35,7 @@ struct NewEntry {
   EntryRecord record;
   bool in = false;
   bool wantsDepositNumber = false;
+  std::string accountWhy;
 };
 
 NewEntry newEntry(const Transaction& t, const ImportSettings& settings, Counters& c) {
@@ -72,7 +54,12 @@ NewEntry newEntry(const Transaction& t, const ImportSettings& settings, Counters
   } else {
     e.wantsDepositNumber = e.in;
   }
-  const std::string account(1, e.in ? 'D' : debitAccountFor(t, settings));
+  AccountChoice choice{'D', {}};
+  if (!e.in) {
+    choice = moneyOutAccount(t, settings);
+  }
+  e.accountWhy = std::move(choice.why);
+  const std::string account(1, choice.account);
   e.record = buildRecord(registerDate(*parseIsoDate(t.date)), item, entryName(nameOf(t)), account,
                          "*", entryAmountText(t));
   if (!fileCanHold(e.record)) {
@@ -184,7 +171,75 @@ bool takeImported(std::vector<ImportedRecord>& left, const Transaction& t) {
   return true;
 }
 
+// A QIF category names an account by its whole text or by its top category
+// ("Auto:Fuel"), a transfer's without its brackets, and never by its class
+// ("/Business").
+std::optional<char> categoryAccount(std::string_view category,
+                                    const std::array<std::string, kAccountCount>& names) {
+  std::string_view c = category.substr(0, category.find('/'));
+  if (c.size() >= 2 && c.front() == '[' && c.back() == ']') {
+    c = c.substr(1, c.size() - 2);
+  }
+  auto code = accountCodeFor(c, names);
+  if (!code && c.find(':') != std::string_view::npos) {
+    code = accountCodeFor(c.substr(0, c.find(':')), names);
+  }
+  return code == 'D' ? std::nullopt : code;
+}
+
+std::string rulesPlace(const Transaction& t, const ImportSettings& settings) {
+  const std::string file = t.account2File == settings.rulesPath || t.account2File.empty()
+                               ? std::string()
+                               : printable(t.account2File) + " ";
+  return "rules " + file + "line " + std::to_string(t.account2Line);
+}
+
+// Why the memory decided nothing.
+std::string abstention(const MemoryVerdict& v) {
+  const std::string payee = toUtf8(v.payee);
+  if (v.latest == 0) {
+    return "no history";
+  }
+  if (v.latest == 1) {
+    return "one " + payee + " entry only";
+  }
+  return payee + " entries disagree: " + std::to_string(v.agreeing) + " of the last " +
+         std::to_string(v.latest) + " share an account";
+}
+
 }  // namespace
+
+AccountChoice moneyOutAccount(const Transaction& t, const ImportSettings& settings) {
+  if (!t.account2.empty()) {
+    const auto code = accountCodeFor(t.account2, settings.accountNames);
+    if (code && *code == 'D') {
+      throw BadInput(describe(t) + " is money out, which account D (deposits) cannot take",
+                     t.sourceLine);
+    }
+    if (code) {
+      return {*code, rulesPlace(t, settings)};
+    }
+  }
+  if (const auto code = categoryAccount(t.category, settings.accountNames)) {
+    return {*code, "QIF category \"" + printable(t.category) + "\""};
+  }
+  MemoryVerdict v;
+  if (settings.memory != nullptr) {
+    v = settings.memory->verdict(upperCase(entryName(nameOf(t))));
+    if (v.account) {
+      return {*v.account, std::to_string(v.agreeing) + " of the last " + std::to_string(v.latest) +
+                              " " + toUtf8(v.payee) + " entries"};
+    }
+  }
+  if (settings.debitAccount) {
+    return {*settings.debitAccount,
+            "--debit-account; " + (settings.memory != nullptr ? abstention(v) : "--no-memory")};
+  }
+  throw BadInput(
+      describe(t) + " is money out and has no account: give --debit-account" +
+          (t.account2.empty() ? std::string() : " (\"" + t.account2 + "\" names none of A to N)"),
+      t.sourceLine);
+}
 
 ImportPlan planImport(const Register& reg,
                       const statement::Statement& s,
@@ -228,7 +283,7 @@ ImportPlan planImport(const Register& reg,
   if (settings.newRegister) {
     plan.opening = openingBalance(s, plan.noOpening);
     if (plan.opening) {
-      added.push_back(NewEntry{plan.opening->record, false, false});
+      added.push_back(NewEntry{plan.opening->record, false, false, {}});
     }
   }
   const int count = reg.count + static_cast<int>(added.size());
@@ -289,6 +344,7 @@ ImportPlan planImport(const Register& reg,
         o.outcome = Outcome::Added;
         o.entry = newAt[nextAdded++];
         o.record = plan.result->record(o.entry);
+        o.accountWhy = added[nextAdded - 1].accountWhy;
         const CivilDate day = *parseIsoDate(t.date);
         if (!plan.latestAdded || day > *plan.latestAdded) {
           plan.latestAdded = day;

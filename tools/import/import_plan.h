@@ -12,6 +12,7 @@
 #include "register/register.h"
 #include "tools/import/imported_file.h"
 #include "tools/import/matching.h"
+#include "tools/import/payee_memory.h"
 
 // What an import does to a register, worked out before anything is written.
 namespace meridux::importer {
@@ -26,6 +27,8 @@ struct Settlement {
 struct ImportSettings {
   std::array<std::string, kAccountCount> accountNames{};
   std::optional<char> debitAccount;     // --debit-account, already resolved
+  const PayeeMemory* memory = nullptr;  // none with --no-memory
+  std::string rulesPath;                // the rules file as given to the reader
   std::vector<Settlement> settlements;  // --take and --add
   bool newRegister = false;             // there is no register yet
 };
@@ -48,6 +51,7 @@ struct TransactionOutcome {
   std::vector<Candidate> candidates;  // of Unsure, numbered as entry is
   bool settled = false;               // by --take or --add
   bool entryGone = false;             // REGISTER.IMP records it, but not its entry
+  std::string accountWhy;             // why a new entry of money out has its account
 };
 
 // The balance entry a new register starts with, so that its balance is the
@@ -79,6 +83,17 @@ struct ImportPlan {
 
 // The register holds at most this many entries.
 inline constexpr int kMaxEntries = RegisterCapacity;
+
+// The account of money out, first that applies: the rules' account2, the
+// statement's category, the payee memory, --debit-account; and why, for the
+// decision line ("rules line 12", "QIF category \"Auto\"", "7 of the last 8
+// SHELL OIL entries", "--debit-account; no history"). Raises BadInput naming
+// the transaction when none applies or the rules name the deposits.
+struct AccountChoice {
+  char account = 0;
+  std::string why;
+};
+AccountChoice moneyOutAccount(const statement::Transaction& t, const ImportSettings& settings);
 
 // Matches the statement (matchStatement), settles the unsure lines the
 // settings name, appends the new entries and puts the register in date

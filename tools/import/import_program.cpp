@@ -1,8 +1,10 @@
 #include "tools/import/import_program.h"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <stdexcept>
 
 #include "books/bad_input.h"
@@ -22,6 +24,8 @@
 #include "tools/import/import_plan.h"
 #include "tools/import/imported_file.h"
 #include "tools/import/options.h"
+#include "tools/import/payee_memory.h"
+#include "tools/import/payee_rules.h"
 
 namespace meridux::importer {
 
@@ -149,6 +153,31 @@ void save(const Options& o,
   }
 }
 
+// The memory of the payees of the statement's money out, from the register
+// and the other registers of its folder.
+PayeeMemory memoryFor(const statement::Statement& s,
+                      const Options& o,
+                      const OldRegister& old,
+                      const std::string& workingDirectory) {
+  std::set<std::string> wanted;
+  for (const statement::Transaction& t : s.transactions) {
+    if (transactionDirection(t) == Direction::Out) {
+      wanted.insert(payeeKey(upperCase(entryName(nameOf(t)))));
+    }
+  }
+  const auto slash = o.registerPath.rfind('/');
+  const std::string folder =
+      slash == std::string::npos ? "." : o.registerPath.substr(0, std::max<std::size_t>(slash, 1));
+  const std::string name =
+      slash == std::string::npos ? o.registerPath : o.registerPath.substr(slash + 1);
+  if (wanted.empty()) {
+    return PayeeMemory(std::move(wanted));
+  }
+  PosixDisk folderDisk(inDirectory(workingDirectory, folder));
+  return readPayeeMemory(folderDisk, name, *old.reg, old.exists ? old.fileDate : "",
+                         std::move(wanted));
+}
+
 int run(const Options& o, std::ostream& out, Disk& disk, const std::string& workingDirectory) {
   checkRegisterName(o.registerPath);
   // Held from before the register is read until its files are in place: no
@@ -178,6 +207,15 @@ int run(const Options& o, std::ostream& out, Disk& disk, const std::string& work
     // The paths inDirectory gives are the process's own.
     PosixDisk processDirectory;
     s = readStatement(processDirectory, inDirectory(workingDirectory, o.statementPath), read);
+    if (s.format != statement::Format::Csv && !read.rulesPath.empty()) {
+      applyPayeeRules(readPayeeRules(processDirectory, read.rulesPath), s);
+    }
+    settings.rulesPath = read.rulesPath;
+    std::optional<PayeeMemory> memory;
+    if (!o.noMemory) {
+      memory = memoryFor(s, o, old, workingDirectory);
+      settings.memory = &*memory;
+    }
     plan = planImport(*old.reg, s, side.records, settings);
   } catch (const BadInput& e) {
     throw Failure{kExitBadInput, e.messageFor(statementName)};

@@ -456,7 +456,8 @@ TEST_F(ImportProgramTest, ADryRunShowsTheSameAndWritesNothing) {
   EXPECT_EQ(real.lastLine(), "new 2, skipped 0, matched 0, unsure 0, reported 0");
   EXPECT_EQ(dry.out.substr(0, dry.out.rfind("new 2")), real.out.substr(0, real.out.rfind("new 2")));
   EXPECT_EQ(real.out.substr(0, real.out.find('\n')),
-            "new      10-04  CHECK                        200.00  -> entry 2, account B");
+            "new      10-04  CHECK                        200.00  -> entry 2, account B "
+            "(--debit-account; no history)");
 }
 
 TEST_F(ImportProgramTest, ExitStatusAndOneLineOfReason) {
@@ -653,7 +654,8 @@ TEST_F(ImportProgramTest, AnUnsureLineAddsNothingUntilSettled) {
       "and 1 days): settle with --take 1=ENTRY or --add 1\n"
       "match    06-12  BOOKS                         12.00  = entry 3, same amount, 1 day "
       "apart\n"
-      "new      06-13  LUNCH                          7.00  -> entry 4, account A\n"
+      "new      06-13  LUNCH                          7.00  -> entry 4, account A "
+      "(--debit-account; no history)\n"
       "new 1, skipped 0, matched 1, unsure 1, reported 0\n");
   EXPECT_EQ(load().reg.count, 4);
   // Settled: the entry named, or a new one.
@@ -675,7 +677,8 @@ TEST_F(ImportProgramTest, AnUnsureLineAddsNothingUntilSettled) {
   // The backup is the register before lunch came in: the first run wrote
   // it, the second added nothing.
   EXPECT_EQ(added.lastLine(), "new 2, skipped 0, matched 1, unsure 0, reported 0");
-  EXPECT_NE(added.out.find("-> entry 2, account A, as --add 1 says"), std::string::npos)
+  EXPECT_NE(added.out.find("-> entry 2, account A (--debit-account; no history), as --add 1 says"),
+            std::string::npos)
       << added.out;
   EXPECT_EQ(load().reg.count, 5);
 
@@ -715,7 +718,8 @@ TEST_F(ImportProgramTest, EveryKindOfDecisionHasItsLine) {
   // A new register: the entry and the balance it starts from.
   const Outcome fresh = import({"--debit-account", "K", "NEWACCT.HOM", s});
   EXPECT_EQ(fresh.out,
-            "new      08-24  FROGKICK SCUBA GEAR           80.32  -> entry 2, account K\n"
+            "new      08-24  FROGKICK SCUBA GEAR           80.32  -> entry 2, account K "
+            "(--debit-account; no history)\n"
             "opening  08-23  OPENING BALANCE            2,236.88  -> entry 1, account $: the "
             "bank's balance 2,156.56 of 2005-08-31 before these transactions\n"
             "new 1, skipped 0, matched 0, unsure 0, reported 0\n");

@@ -7,9 +7,6 @@
 
 namespace meridux::importer {
 
-namespace {
-
-// A whole number from 1 up, as a line or an entry is counted.
 std::optional<long> countNumber(std::string_view text) {
   if (text.empty() || text.size() > 6 || text.front() == '0') {
     return std::nullopt;
@@ -24,8 +21,6 @@ std::optional<long> countNumber(std::string_view text) {
   return n;
 }
 
-}  // namespace
-
 ParsedOptions parseOptions(const std::vector<std::string>& args) {
   ParsedOptions p;
   Options& o = p.options;
@@ -33,6 +28,8 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
   while (line.nextOption()) {
     if (line.isFlag("--dry-run", "-n")) {
       o.dryRun = true;
+    } else if (line.isFlag("--no-memory")) {
+      o.noMemory = true;
     } else if (const auto format = line.takeValue("--format")) {
       o.format = statementFormatNamed(*format);
       if (!o.format) {
@@ -96,17 +93,22 @@ std::string usageText() {
   return "Usage: meridux-import [--format ofx|qif|csv] [--rules FILE.rules]\n"
          "                      [--date-format FMT] [--debit-account CODE]\n"
          "                      [--config MERIDUX.CFG] [--take LINE=ENTRY] [--add LINE]\n"
-         "                      [--dry-run] REGISTER.HOM STATEMENT\n"
+         "                      [--no-memory] [--dry-run] REGISTER.HOM STATEMENT\n"
          "Adds a bank statement's transactions to a Meridux register, each once, and\n"
          "says for each what it did and why: new, skip, match, unsure or report.\n"
          "\n"
          "  --format FORMAT      ofx (also QFX), qif or csv; guessed from the content\n"
          "                       when not given\n"
-         "  --rules FILE         the CSV rules file, in hledger's convention\n"
+         "  --rules FILE         the CSV rules file, in hledger's convention; for OFX\n"
+         "                       and QIF, if blocks on the payee and memo that give\n"
+         "                       account2\n"
          "  --date-format FMT    how the QIF (or CSV) dates are written, in hledger's\n"
          "                       syntax, such as %d/%m/%Y\n"
          "  --debit-account CODE the account (A to N, or its name in MERIDUX.CFG) of\n"
-         "                       money out that the rules give none\n"
+         "                       money out that neither the rules, the statement's\n"
+         "                       category nor the payee's earlier entries give one\n"
+         "  --no-memory          the payee's earlier entries in this register and the\n"
+         "                       others of its folder decide no account\n"
          "  --config FILE        the account names; by default MERIDUX.CFG in the\n"
          "                       current directory when there is one\n"
          "  --take LINE=ENTRY    the statement's transaction LINE, which the import was\n"

@@ -18,6 +18,7 @@ struct Options {
   std::string debitAccount;  // a letter A-N or an account name; empty when not given
   std::optional<std::string> configPath;
   bool dryRun = false;
+  bool noMemory = false;  // --no-memory: the earlier entries decide no account
   // --take LINE=ENTRY and --add LINE (entry 0): the unsure lines settled.
   std::vector<std::pair<std::size_t, int>> settlements;
   std::string registerPath;
@@ -29,6 +30,10 @@ struct Options {
 using ParsedOptions = companion::ParsedCommandLine<Options>;
 
 ParsedOptions parseOptions(const std::vector<std::string>& args);
+
+// A whole number from 1 up, of at most six digits, as a line or an entry is
+// counted on the command line; nothing for any other text.
+std::optional<long> countNumber(std::string_view text);
 
 inline constexpr std::string_view kProgramName = "meridux-import";
 

@@ -56,8 +56,15 @@ const Explanation* firstOf(const Explanations& e, Cause cause) {
 
 TEST(ExplainTest, EachCauseIsNamedWhenItIsTheCause) {
   const std::string opening = entry("10-01", "OPENING BALANCE", '$', "1000.00");
-  const statement::Transaction fee{"1996-10-22", "", "", "SERVICE FEE", "-15.00", "", "", "", 0};
-  const statement::Transaction atm{"1996-10-20", "", "", "ATM", "-300.00", "", "", "", 0};
+  const auto transaction = [](const char* date, const char* payee, const char* amount) {
+    statement::Transaction t;
+    t.date = date;
+    t.payee = payee;
+    t.amount = amount;
+    return t;
+  };
+  const statement::Transaction fee = transaction("1996-10-22", "SERVICE FEE", "-15.00");
+  const statement::Transaction atm = transaction("1996-10-20", "ATM", "-300.00");
   const std::vector<statement::Transaction> feeAndAtm = {atm, fee};
   const std::vector<statement::Transaction> atmOnly = {atm};
   struct Case {
