@@ -1,7 +1,9 @@
 #include "tools/assign/assign_program.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "books/bad_input.h"
 #include "books/cp437_utf8.h"
@@ -13,6 +15,7 @@
 #include "datafile/posix_disk.h"
 #include "register/entry_record.h"
 #include "tools/assign/options.h"
+#include "tools/companion/held_register.h"
 #include "tools/companion/input_file.h"
 #include "tools/companion/output_file.h"
 #include "tools/export/config_names.h"
@@ -151,25 +154,37 @@ std::string changeLine(int n, const EntryRecord& before, const EntryRecord& afte
          before.substr(kAccountColumn, 2) + " -> " + after.substr(kAccountColumn, 2);
 }
 
-// The register, its backup and its marks. Each file is replaced whole; the
-// marks last, so that a failure before them leaves marks that no longer
-// find their entries (reported as changed by meridux-reconcile) rather than
-// marks of records the register does not hold yet.
+// The register, its backup and its marks, put in place together or not at
+// all; the lines that say what changed are written once every file is ready,
+// so that output that cannot be written writes nothing.
 void writeRegisterFiles(Disk& disk,
                         const std::string& registerPath,
                         const std::string& oldBytes,
                         const std::string& newBytes,
                         const std::string& marksPath,
-                        const std::optional<std::string>& marksBytes) {
-  companion::replaceOrFail(disk, importer::backupFilePath(registerPath), oldBytes);
-  companion::replaceOrFail(disk, registerPath, newBytes);
+                        const std::optional<std::string>& marksBytes,
+                        const std::function<void()>& ready) {
+  std::vector<FileWrite> files = {{importer::backupFilePath(registerPath), oldBytes},
+                                  {registerPath, newBytes}};
   if (marksBytes) {
-    companion::replaceOrFail(disk, marksPath, *marksBytes);
+    files.push_back({marksPath, *marksBytes});
+  }
+  try {
+    disk.replaceFiles(files, ready);
+  } catch (const FileSetError& e) {
+    throw Failure{kExitBadInput, companion::cannotWrite(files[e.file()].path, reasonText(e))};
+  } catch (const ErrorCondition& e) {
+    throw Failure{kExitBadInput, companion::cannotWrite(registerPath, reasonText(e))};
   }
 }
 
 int run(const Options& o, std::ostream& out, const std::string& workingDirectory) {
   PosixDisk disk(workingDirectory);
+  // Held from before the register is read until its files are in place.
+  std::unique_ptr<RegisterLock> lock;
+  if (!o.dryRun) {
+    lock = companion::holdRegister(disk, o.registerPath, kProgramName);
+  }
   const Target target = targetOf(o, exporter::readAccountNames(disk, o.configPath));
   const std::string oldBytes = companion::readOrFail(disk, o.registerPath, kDataFileMaxBytes);
   auto reg = std::make_unique<Register>();
@@ -194,6 +209,7 @@ int run(const Options& o, std::ostream& out, const std::string& workingDirectory
                                      printable(o.registerPath) + "; nothing written"};
   }
   auto changed = std::make_unique<Register>(*reg);
+  std::string lines;
   int count = 0;
   for (const int n : entries) {
     EntryRecord r = reg->record(n);
@@ -208,7 +224,7 @@ int run(const Options& o, std::ostream& out, const std::string& workingDirectory
       throw Failure{kExitBadInput, "entry " + std::to_string(n) +
                                        " would be a record the register file cannot hold"};
     }
-    out << changeLine(n, reg->record(n), r) << "\n";
+    lines += changeLine(n, reg->record(n), r) + "\n";
     changed->setRecord(n, std::move(r));
     ++count;
   }
@@ -220,7 +236,15 @@ int run(const Options& o, std::ostream& out, const std::string& workingDirectory
         << " already\n";
     return kExitDone;
   }
-  if (!o.dryRun) {
+  lines += "changed " + std::to_string(count) + (count == 1 ? " entry" : " entries") + " to " +
+           into + (o.dryRun ? " (dry run: nothing written)" : "") + "\n";
+  const auto writeLines = [&] {
+    out << lines;
+    companion::flushOutput(out);
+  };
+  if (o.dryRun) {
+    writeLines();
+  } else {
     const std::string newBytes = dataFileBytes(header.fileDate, header.balance, *changed);
     // The marks stay with their entries: the file names each by its new text.
     std::optional<std::string> marksBytes;
@@ -230,11 +254,8 @@ int run(const Options& o, std::ostream& out, const std::string& workingDirectory
         marksBytes.reset();
       }
     }
-    writeRegisterFiles(disk, o.registerPath, oldBytes, newBytes, marksPath, marksBytes);
+    writeRegisterFiles(disk, o.registerPath, oldBytes, newBytes, marksPath, marksBytes, writeLines);
   }
-  out << "changed " << count << (count == 1 ? " entry" : " entries") << " to " << into
-      << (o.dryRun ? " (dry run: nothing written)" : "") << "\n";
-  out.flush();
   return kExitDone;
 }
 

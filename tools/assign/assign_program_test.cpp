@@ -3,12 +3,16 @@
 #include "tools/assign/assign_program.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
 
 #include <sstream>
 
 #include "books/statement/testing/statement_files.h"
 #include "datafile/clearing_marks.h"
 #include "datafile/data_file.h"
+#include "datafile/register_lock.h"
 #include "register/entry_record.h"
 #include "tools/import/import_program.h"
 
@@ -162,6 +166,22 @@ TEST_F(AssignTest, WritesTheRegisterWithItsBackup) {
   const Ran again = assign({"MAINACCT.HOM", "--payee", "SAFEWAY", "--account", "F"});
   EXPECT_EQ(again.status, 0);
   EXPECT_EQ(again.out, "nothing to change: the 2 entries found are in F already\n");
+}
+
+// The program holds a loaded register: the assignment is refused at once
+// and writes nothing; a dry run is not refused.
+TEST_F(AssignTest, ARegisterLoadedInTheProgramIsLeftAsItWas) {
+  const auto loaded = takeRegisterLock(dir.file("MAINACCT.HOM"),
+                                       {LockMode::Shared, "meridux", std::chrono::seconds(0), {}});
+  const Ran r = assign({"MAINACCT.HOM", "--payee", "SAFEWAY", "--account", "F"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "meridux-assign: MAINACCT.HOM is loaded in meridux (process " +
+                       std::to_string(::getpid()) +
+                       "): save and load another register, or leave, first\n");
+  EXPECT_EQ(readWhole(dir.file("MAINACCT.HOM")), original);
+  EXPECT_FALSE(dir.has("MAINACCT.BAK"));
+  EXPECT_EQ(assign({"MAINACCT.HOM", "-n", "--payee", "SAFEWAY", "--account", "F"}).status, 0);
 }
 
 TEST_F(AssignTest, RefusesWhatFindsNothingOrCannotBeAsked) {

@@ -320,6 +320,7 @@ TEST(ImportOutputTest, AFullStandardOutputIsAFailureAndWritesNothing) {
       {reconcile, "REG.HOM", "--clear", "@1", "--balance", "0"},
       {exporter, "REG.HOM"},
       {report, "REG.HOM"},
+      {(kToolDir / "meridux-assign").string(), "REG.HOM", "@1", "--account", "F"},
   };
   for (const auto& argv : cases) {
     SCOPED_TRACE(argv[0] + " " + argv[1]);
