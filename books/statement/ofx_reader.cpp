@@ -222,6 +222,7 @@ void takeBalance(const RawStatement& raw, Statement& s) {
 Statement readOfx(std::string_view bytes) {
   std::string text = escapeBareAmpersands(bytes);
   const RawStatement raw = scanOfx(text);
+  text = withPayeeNames(text, raw);
   // libofx ends a UTF-8 name at its first malformed byte.
   if (declaresUtf8(text)) {
     text = withMalformedUtf8Marked(text);

@@ -86,6 +86,7 @@ class Scanner {
       return;
     }
     const int tagLine = line_;
+    const std::size_t begin = at_;
     std::string_view name = text_.substr(at_ + 1, close - at_ - 1);
     statement::checkFieldLength("a tag", name.size(), tagLine);
     advanceTo(close + 1);
@@ -102,13 +103,13 @@ class Scanner {
                                 tagLine);
     const std::string value(trimmed(raw, kWhiteSpace));
     if (end) {
-      endTag(tagName);
+      endTag(tagName, close + 1);
     } else {
-      startTag(tagName, value, tagLine);
+      startTag(tagName, value, tagLine, begin);
     }
   }
 
-  void startTag(const std::string& name, const std::string& value, int line) {
+  void startTag(const std::string& name, const std::string& value, int line, std::size_t begin) {
     if (isStatementTag(name)) {
       ++statement_;
     } else if (name == "STMTTRN") {
@@ -129,6 +130,13 @@ class Scanner {
         t.amount = value;
       } else if (name == "FITID") {
         t.fitId = value;
+      } else if (name == "PAYEE") {
+        t.payeeBegin = begin;
+        inPayee_ = true;
+      } else if (name == "NAME" && inPayee_) {
+        t.payeeName = t.payeeName.empty() ? value : t.payeeName;
+      } else if (name == "NAME") {
+        t.hasName = true;
       }
     } else if (inBalance_) {
       RawBalance& b = out_.ledgerBalances.back();
@@ -140,9 +148,15 @@ class Scanner {
     }
   }
 
-  void endTag(const std::string& name) {
+  void endTag(const std::string& name, std::size_t end) {
     if (name == "STMTTRN") {
       inTransaction_ = false;
+      inPayee_ = false;
+    } else if (inPayee_ && name == "NAME") {
+      out_.transactions.back().payeeNameClosed = true;
+    } else if (inPayee_ && name == "PAYEE") {
+      out_.transactions.back().payeeEnd = end;
+      inPayee_ = false;
     } else if (name == "LEDGERBAL") {
       inBalance_ = false;
     }
@@ -154,6 +168,7 @@ class Scanner {
   int statement_ = 0;
   bool inTransaction_ = false;
   bool inBalance_ = false;
+  bool inPayee_ = false;
   RawStatement out_;
 };
 
@@ -196,6 +211,33 @@ bool declaresUtf8(std::string_view ofx) {
   }
   const std::string_view value = std::string_view(declaration).substr(at + 10);
   return startsWith(value, "UTF-8") || startsWith(value, "UTF8");
+}
+
+std::string withPayeeNames(std::string_view ofx, const RawStatement& raw) {
+  std::string out;
+  std::size_t copied = 0;
+  for (const RawTransaction& t : raw.transactions) {
+    if (t.payeeEnd <= t.payeeBegin) {
+      continue;
+    }
+    const std::string_view aggregate = ofx.substr(t.payeeBegin, t.payeeEnd - t.payeeBegin);
+    // A transaction may have a NAME or a PAYEE; libofx reads neither when
+    // it has both, so its own name stands alone.
+    std::string name;
+    if (!t.hasName && !t.payeeName.empty()) {
+      name = "<NAME>" + t.payeeName + (t.payeeNameClosed ? "</NAME>" : "");
+    }
+    // The name is part of the aggregate: what it loses of the aggregate's
+    // lines follows it.
+    const auto lines = std::count(aggregate.begin(), aggregate.end(), '\n') -
+                       std::count(name.begin(), name.end(), '\n');
+    name.append(static_cast<std::size_t>(lines), '\n');
+    out.append(ofx.substr(copied, t.payeeBegin - copied));
+    out += name;
+    copied = t.payeeEnd;
+  }
+  out.append(ofx.substr(copied));
+  return out;
 }
 
 RawStatement scanOfx(std::string_view ofx) {

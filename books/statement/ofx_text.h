@@ -25,6 +25,13 @@ struct RawTransaction {
   std::string fitId;       // FITID
   int line = 0;            // the line of <STMTTRN>
   int statement = 0;       // which STMTRS (or CCSTMTRS, INVSTMTRS) it stands in, from 1
+  bool hasName = false;    // a NAME of its own, outside a PAYEE aggregate
+  // The PAYEE aggregate: where it begins (its "<") and ends (past the ">"
+  // of </PAYEE>; 0 without one), its NAME and whether that had an end tag.
+  std::size_t payeeBegin = 0;
+  std::size_t payeeEnd = 0;
+  std::string payeeName;
+  bool payeeNameClosed = false;
 };
 
 struct RawBalance {
@@ -37,6 +44,13 @@ struct RawStatement {
   std::vector<RawTransaction> transactions;  // in the file's order
   std::vector<RawBalance> ledgerBalances;    // LEDGERBAL aggregates
 };
+
+// The statement with the PAYEE aggregate of each transaction that has no
+// NAME of its own written as a NAME element of the aggregate's NAME (with
+// an end tag where that had one), which libofx reads; libofx drops the
+// aggregate. A transaction with a NAME of its own loses the aggregate.
+// raw is scanOfx(ofx). Keeps every line where it was.
+std::string withPayeeNames(std::string_view ofx, const RawStatement& raw);
 
 // Reads the tags of a 1.x (SGML) or 2.x (XML) statement, comments and
 // processing instructions skipped, tag names in any case. Raises BadInput
