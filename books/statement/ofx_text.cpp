@@ -192,6 +192,44 @@ std::string escapeBareAmpersands(std::string_view ofx) {
   return out;
 }
 
+namespace {
+
+// Where a 2.x statement's XML declaration names its encoding: the value
+// between the quotes (size 0 when it names none). nullopt for a text that
+// does not begin with a declaration.
+struct XmlEncoding {
+  std::size_t at = 0;
+  std::size_t size = 0;
+};
+
+std::optional<XmlEncoding> xmlEncoding(std::string_view ofx) {
+  std::size_t at = startsWith(ofx, "\xEF\xBB\xBF") ? 3 : 0;
+  at = std::min(ofx.find_first_not_of(kWhiteSpace, at), ofx.size());
+  if (!startsWith(ofx.substr(at), "<?xml")) {
+    return std::nullopt;
+  }
+  const std::string declaration = upperText(ofx.substr(0, ofx.find("?>", at)));
+  auto name = declaration.find("ENCODING", at);
+  if (name == std::string::npos) {
+    return XmlEncoding{};
+  }
+  name = declaration.find_first_not_of(kWhiteSpace, name + 8);
+  if (name == std::string::npos || declaration[name] != '=') {
+    return XmlEncoding{};
+  }
+  const auto quote = declaration.find_first_not_of(kWhiteSpace, name + 1);
+  if (quote == std::string::npos || (declaration[quote] != '"' && declaration[quote] != '\'')) {
+    return XmlEncoding{};
+  }
+  const auto end = declaration.find(declaration[quote], quote + 1);
+  if (end == std::string::npos) {
+    return XmlEncoding{};
+  }
+  return XmlEncoding{quote + 1, end - quote - 1};
+}
+
+}  // namespace
+
 bool declaresUtf8(std::string_view ofx) {
   const std::string head = upperText(ofx.substr(0, std::min(ofx.find('<'), ofx.size())));
   if (const auto at = head.find("ENCODING:"); at != std::string::npos) {
@@ -199,18 +237,32 @@ bool declaresUtf8(std::string_view ofx) {
     const std::string_view value = trimmed(rest.substr(0, rest.find('\n')), kWhiteSpace);
     return value == "UTF-8" || value == "UTF8";
   }
-  std::string_view text = ofx.substr(startsWith(ofx, "\xEF\xBB\xBF") ? 3 : 0);
-  text.remove_prefix(std::min(text.find_first_not_of(kWhiteSpace), text.size()));
-  if (!startsWith(text, "<?xml")) {
+  const std::optional<XmlEncoding> encoding = xmlEncoding(ofx);
+  if (!encoding) {
     return false;
   }
-  const std::string declaration = upperText(text.substr(0, text.find("?>")));
-  const auto at = declaration.find("ENCODING=");
-  if (at == std::string::npos) {
-    return true;
+  const std::string value = upperText(ofx.substr(encoding->at, encoding->size));
+  return value.empty() || value == "UTF-8" || value == "UTF8";
+}
+
+std::string withDeclaredEncodingAsUtf8(std::string_view ofx) {
+  const std::optional<XmlEncoding> encoding = xmlEncoding(ofx);
+  if (!encoding || startsWith(ofx, "\xEF\xBB\xBF")) {
+    return std::string(ofx);
   }
-  const std::string_view value = std::string_view(declaration).substr(at + 10);
-  return startsWith(value, "UTF-8") || startsWith(value, "UTF8");
+  const std::string value = upperText(ofx.substr(encoding->at, encoding->size));
+  // A file that says ISO-8859-1 is read as Windows-1252: the two differ only
+  // in 0x80-0x9F, control codes in ISO-8859-1 that no bank's text holds and
+  // the quotes, dashes and euro sign of Windows-1252 that files so labelled
+  // often do hold (web browsers read the label the same way).
+  static constexpr std::array<std::string_view, 7> kLatin = {
+      "ISO-8859-1", "ISO8859-1", "ISO_8859-1", "LATIN1", "LATIN-1", "WINDOWS-1252", "CP1252"};
+  if (std::find(kLatin.begin(), kLatin.end(), value) == kLatin.end()) {
+    return std::string(ofx);
+  }
+  std::string declared(ofx);
+  declared.replace(encoding->at, encoding->size, "UTF-8");
+  return windows1252ToUtf8(declared);
 }
 
 std::string withPayeeNames(std::string_view ofx, const RawStatement& raw) {

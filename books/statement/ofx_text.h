@@ -18,6 +18,11 @@ std::string escapeBareAmpersands(std::string_view ofx);
 // a 2.x XML declaration with that encoding or none.
 bool declaresUtf8(std::string_view ofx);
 
+// A 2.x statement that declares ISO-8859-1 or Windows-1252 converted to
+// UTF-8, its declaration saying so, for libofx takes every 2.x file for
+// UTF-8. Any other text as it is. Adds no line.
+std::string withDeclaredEncodingAsUtf8(std::string_view ofx);
+
 // One STMTTRN aggregate's elements as written (trimmed; empty when absent).
 struct RawTransaction {
   std::string datePosted;  // DTPOSTED: YYYYMMDD, maybe a time and a zone after it
