@@ -220,8 +220,9 @@ void takeBalance(const RawStatement& raw, Statement& s) {
 }  // namespace
 
 Statement readOfx(std::string_view bytes) {
-  std::string text = escapeBareAmpersands(bytes);
+  std::string text = escapeBareAmpersands(withDeclaredEncodingAsUtf8(bytes));
   const RawStatement raw = scanOfx(text);
+  text = withPayeeNames(text, raw);
   // libofx ends a UTF-8 name at its first malformed byte.
   if (declaresUtf8(text)) {
     text = withMalformedUtf8Marked(text);

@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <sstream>
 
 #include "books/bad_input.h"
+#include "books/statement/ofx_text.h"
 #include "books/statement/testing/statement_files.h"
 
 namespace meridux::importer {
@@ -328,6 +330,52 @@ TEST(OfxReaderTest, AZeroAmountIsSkipped) {
     EXPECT_GT(t.sourceLine, 0);
   }
   EXPECT_EQ(skipped, (std::vector<std::string>{"Zero 0.00", "Minus zero 0.00", "Cents 0.00"}));
+}
+
+}  // namespace
+}  // namespace meridux::importer
+
+namespace meridux::importer {
+namespace {
+
+// libofx drops a PAYEE aggregate, the other way a statement names the
+// payee: its NAME is the transaction's, in a 1.x file (values without end
+// tags) and a 2.x one, and a NAME of the transaction's own comes first.
+TEST(OfxReaderTest, APayeeAggregateNamesTheTransaction) {
+  struct Case {
+    std::string sample;
+    std::string payee;  // inserted at the end of the first transaction
+    std::string wanted;
+  };
+  const std::string sgml = "ofx_spec160_stmtrs_example.sgml";
+  const std::string xml = "ofx_spec201_stmtrs_example.xml";
+  const std::vector<Case> cases = {
+      {sgml, "<PAYEE>\n<NAME>K&L Wines\n<ADDR1>1 Main St\n<CITY>Town\n</PAYEE>\n", "K&L Wines"},
+      {sgml, "<payee><name> Joe's Garage <addr1>2 Side St</payee>", "Joe's Garage"},
+      {sgml, "<NAME>Own name\n<PAYEE>\n<NAME>Payee\n</PAYEE>\n", "Own name"},
+      {xml,
+       "<PAYEE>\n<NAME>K&amp;L Wines</NAME>\n<ADDR1>1 Main St</ADDR1>\n"
+       "<CITY>Town</CITY>\n</PAYEE>\n",
+       "K&L Wines"},
+      {xml, "<PAYEE><NAME>Joe's Garage</NAME><ADDR1>2</ADDR1></PAYEE>", "Joe's Garage"},
+      {xml, "<PAYEE>\n<NAME>Payee</NAME>\n</PAYEE>\n<NAME>Own name</NAME>\n", "Own name"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sample + ": " + c.payee);
+    std::string bytes = sampleBytes(c.sample);
+    bytes.insert(bytes.find("</STMTTRN>"), c.payee);
+    const Statement s = readOfx(bytes);
+    ASSERT_EQ(s.transactions.size(), 2u);
+    EXPECT_EQ(s.transactions[0].payee, c.wanted);
+    EXPECT_EQ(s.transactions[0].checkNumber, "1000");
+    // The rewrite keeps the lines, so the second transaction stays where
+    // the text has it.
+    const std::string escaped = escapeBareAmpersands(bytes);
+    const std::string rewritten = withPayeeNames(escaped, scanOfx(escaped));
+    EXPECT_EQ(std::count(rewritten.begin(), rewritten.end(), '\n'),
+              std::count(escaped.begin(), escaped.end(), '\n'));
+    EXPECT_EQ(scanOfx(rewritten).transactions[1].line, s.transactions[1].sourceLine);
+  }
 }
 
 }  // namespace

@@ -86,6 +86,7 @@ class Scanner {
       return;
     }
     const int tagLine = line_;
+    const std::size_t begin = at_;
     std::string_view name = text_.substr(at_ + 1, close - at_ - 1);
     statement::checkFieldLength("a tag", name.size(), tagLine);
     advanceTo(close + 1);
@@ -102,13 +103,13 @@ class Scanner {
                                 tagLine);
     const std::string value(trimmed(raw, kWhiteSpace));
     if (end) {
-      endTag(tagName);
+      endTag(tagName, close + 1);
     } else {
-      startTag(tagName, value, tagLine);
+      startTag(tagName, value, tagLine, begin);
     }
   }
 
-  void startTag(const std::string& name, const std::string& value, int line) {
+  void startTag(const std::string& name, const std::string& value, int line, std::size_t begin) {
     if (isStatementTag(name)) {
       ++statement_;
     } else if (name == "STMTTRN") {
@@ -129,6 +130,13 @@ class Scanner {
         t.amount = value;
       } else if (name == "FITID") {
         t.fitId = value;
+      } else if (name == "PAYEE") {
+        t.payeeBegin = begin;
+        inPayee_ = true;
+      } else if (name == "NAME" && inPayee_) {
+        t.payeeName = t.payeeName.empty() ? value : t.payeeName;
+      } else if (name == "NAME") {
+        t.hasName = true;
       }
     } else if (inBalance_) {
       RawBalance& b = out_.ledgerBalances.back();
@@ -140,9 +148,15 @@ class Scanner {
     }
   }
 
-  void endTag(const std::string& name) {
+  void endTag(const std::string& name, std::size_t end) {
     if (name == "STMTTRN") {
       inTransaction_ = false;
+      inPayee_ = false;
+    } else if (inPayee_ && name == "NAME") {
+      out_.transactions.back().payeeNameClosed = true;
+    } else if (inPayee_ && name == "PAYEE") {
+      out_.transactions.back().payeeEnd = end;
+      inPayee_ = false;
     } else if (name == "LEDGERBAL") {
       inBalance_ = false;
     }
@@ -154,6 +168,7 @@ class Scanner {
   int statement_ = 0;
   bool inTransaction_ = false;
   bool inBalance_ = false;
+  bool inPayee_ = false;
   RawStatement out_;
 };
 
@@ -177,6 +192,44 @@ std::string escapeBareAmpersands(std::string_view ofx) {
   return out;
 }
 
+namespace {
+
+// Where a 2.x statement's XML declaration names its encoding: the value
+// between the quotes (size 0 when it names none). nullopt for a text that
+// does not begin with a declaration.
+struct XmlEncoding {
+  std::size_t at = 0;
+  std::size_t size = 0;
+};
+
+std::optional<XmlEncoding> xmlEncoding(std::string_view ofx) {
+  std::size_t at = startsWith(ofx, "\xEF\xBB\xBF") ? 3 : 0;
+  at = std::min(ofx.find_first_not_of(kWhiteSpace, at), ofx.size());
+  if (!startsWith(ofx.substr(at), "<?xml")) {
+    return std::nullopt;
+  }
+  const std::string declaration = upperText(ofx.substr(0, ofx.find("?>", at)));
+  auto name = declaration.find("ENCODING", at);
+  if (name == std::string::npos) {
+    return XmlEncoding{};
+  }
+  name = declaration.find_first_not_of(kWhiteSpace, name + 8);
+  if (name == std::string::npos || declaration[name] != '=') {
+    return XmlEncoding{};
+  }
+  const auto quote = declaration.find_first_not_of(kWhiteSpace, name + 1);
+  if (quote == std::string::npos || (declaration[quote] != '"' && declaration[quote] != '\'')) {
+    return XmlEncoding{};
+  }
+  const auto end = declaration.find(declaration[quote], quote + 1);
+  if (end == std::string::npos) {
+    return XmlEncoding{};
+  }
+  return XmlEncoding{quote + 1, end - quote - 1};
+}
+
+}  // namespace
+
 bool declaresUtf8(std::string_view ofx) {
   const std::string head = upperText(ofx.substr(0, std::min(ofx.find('<'), ofx.size())));
   if (const auto at = head.find("ENCODING:"); at != std::string::npos) {
@@ -184,18 +237,59 @@ bool declaresUtf8(std::string_view ofx) {
     const std::string_view value = trimmed(rest.substr(0, rest.find('\n')), kWhiteSpace);
     return value == "UTF-8" || value == "UTF8";
   }
-  std::string_view text = ofx.substr(startsWith(ofx, "\xEF\xBB\xBF") ? 3 : 0);
-  text.remove_prefix(std::min(text.find_first_not_of(kWhiteSpace), text.size()));
-  if (!startsWith(text, "<?xml")) {
+  const std::optional<XmlEncoding> encoding = xmlEncoding(ofx);
+  if (!encoding) {
     return false;
   }
-  const std::string declaration = upperText(text.substr(0, text.find("?>")));
-  const auto at = declaration.find("ENCODING=");
-  if (at == std::string::npos) {
-    return true;
+  const std::string value = upperText(ofx.substr(encoding->at, encoding->size));
+  return value.empty() || value == "UTF-8" || value == "UTF8";
+}
+
+std::string withDeclaredEncodingAsUtf8(std::string_view ofx) {
+  const std::optional<XmlEncoding> encoding = xmlEncoding(ofx);
+  if (!encoding || startsWith(ofx, "\xEF\xBB\xBF")) {
+    return std::string(ofx);
   }
-  const std::string_view value = std::string_view(declaration).substr(at + 10);
-  return startsWith(value, "UTF-8") || startsWith(value, "UTF8");
+  const std::string value = upperText(ofx.substr(encoding->at, encoding->size));
+  // A file that says ISO-8859-1 is read as Windows-1252: the two differ only
+  // in 0x80-0x9F, control codes in ISO-8859-1 that no bank's text holds and
+  // the quotes, dashes and euro sign of Windows-1252 that files so labelled
+  // often do hold (web browsers read the label the same way).
+  static constexpr std::array<std::string_view, 7> kLatin = {
+      "ISO-8859-1", "ISO8859-1", "ISO_8859-1", "LATIN1", "LATIN-1", "WINDOWS-1252", "CP1252"};
+  if (std::find(kLatin.begin(), kLatin.end(), value) == kLatin.end()) {
+    return std::string(ofx);
+  }
+  std::string declared(ofx);
+  declared.replace(encoding->at, encoding->size, "UTF-8");
+  return windows1252ToUtf8(declared);
+}
+
+std::string withPayeeNames(std::string_view ofx, const RawStatement& raw) {
+  std::string out;
+  std::size_t copied = 0;
+  for (const RawTransaction& t : raw.transactions) {
+    if (t.payeeEnd <= t.payeeBegin) {
+      continue;
+    }
+    const std::string_view aggregate = ofx.substr(t.payeeBegin, t.payeeEnd - t.payeeBegin);
+    // A transaction may have a NAME or a PAYEE; libofx reads neither when
+    // it has both, so its own name stands alone.
+    std::string name;
+    if (!t.hasName && !t.payeeName.empty()) {
+      name = "<NAME>" + t.payeeName + (t.payeeNameClosed ? "</NAME>" : "");
+    }
+    // The name is part of the aggregate: what it loses of the aggregate's
+    // lines follows it.
+    const auto lines = std::count(aggregate.begin(), aggregate.end(), '\n') -
+                       std::count(name.begin(), name.end(), '\n');
+    name.append(static_cast<std::size_t>(lines), '\n');
+    out.append(ofx.substr(copied, t.payeeBegin - copied));
+    out += name;
+    copied = t.payeeEnd;
+  }
+  out.append(ofx.substr(copied));
+  return out;
 }
 
 RawStatement scanOfx(std::string_view ofx) {

@@ -18,6 +18,11 @@ std::string escapeBareAmpersands(std::string_view ofx);
 // a 2.x XML declaration with that encoding or none.
 bool declaresUtf8(std::string_view ofx);
 
+// A 2.x statement that declares ISO-8859-1 or Windows-1252 converted to
+// UTF-8, its declaration saying so, for libofx takes every 2.x file for
+// UTF-8. Any other text as it is. Adds no line.
+std::string withDeclaredEncodingAsUtf8(std::string_view ofx);
+
 // One STMTTRN aggregate's elements as written (trimmed; empty when absent).
 struct RawTransaction {
   std::string datePosted;  // DTPOSTED: YYYYMMDD, maybe a time and a zone after it
@@ -25,6 +30,13 @@ struct RawTransaction {
   std::string fitId;       // FITID
   int line = 0;            // the line of <STMTTRN>
   int statement = 0;       // which STMTRS (or CCSTMTRS, INVSTMTRS) it stands in, from 1
+  bool hasName = false;    // a NAME of its own, outside a PAYEE aggregate
+  // The PAYEE aggregate: where it begins (its "<") and ends (past the ">"
+  // of </PAYEE>; 0 without one), its NAME and whether that had an end tag.
+  std::size_t payeeBegin = 0;
+  std::size_t payeeEnd = 0;
+  std::string payeeName;
+  bool payeeNameClosed = false;
 };
 
 struct RawBalance {
@@ -37,6 +49,13 @@ struct RawStatement {
   std::vector<RawTransaction> transactions;  // in the file's order
   std::vector<RawBalance> ledgerBalances;    // LEDGERBAL aggregates
 };
+
+// The statement with the PAYEE aggregate of each transaction that has no
+// NAME of its own written as a NAME element of the aggregate's NAME (with
+// an end tag where that had one), which libofx reads; libofx drops the
+// aggregate. A transaction with a NAME of its own loses the aggregate.
+// raw is scanOfx(ofx). Keeps every line where it was.
+std::string withPayeeNames(std::string_view ofx, const RawStatement& raw);
 
 // Reads the tags of a 1.x (SGML) or 2.x (XML) statement, comments and
 // processing instructions skipped, tag names in any case. Raises BadInput

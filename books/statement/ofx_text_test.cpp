@@ -130,3 +130,39 @@ TEST(OfxTextTest, WhetherTheStatementIsUtf8) {
 
 }  // namespace
 }  // namespace meridux::importer
+
+namespace meridux::importer {
+namespace {
+
+TEST(OfxTextTest, ADeclaredLatinEncodingBecomesUtf8) {
+  struct Case {
+    std::string in;
+    std::string out;
+  };
+  const std::string body = "\n<OFX><NAME>Caf\xe9 \x93M\xfcller\x94\n";
+  const std::string utf8 = "\n<OFX><NAME>Caf\xc3\xa9 \xe2\x80\x9cM\xc3\xbcller\xe2\x80\x9d\n";
+  const std::vector<Case> cases = {
+      {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + body,
+       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + utf8},
+      {" <?xml version='1.0' encoding = 'windows-1252' standalone='no'?>" + body,
+       " <?xml version='1.0' encoding = 'UTF-8' standalone='no'?>" + utf8},
+      {"<?xml version=\"1.0\" encoding=\"latin1\"?>" + body,
+       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + utf8},
+      // Any other text is left as it is.
+      {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + utf8,
+       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + utf8},
+      {"<?xml version=\"1.0\"?>" + utf8, "<?xml version=\"1.0\"?>" + utf8},
+      {"<?xml version=\"1.0\" encoding=\"KOI8-R\"?>" + body,
+       "<?xml version=\"1.0\" encoding=\"KOI8-R\"?>" + body},
+      {"OFXHEADER:100\nENCODING:USASCII\nCHARSET:1252\n" + body,
+       "OFXHEADER:100\nENCODING:USASCII\nCHARSET:1252\n" + body},
+      {"<OFX><NAME><?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + body,
+       "<OFX><NAME><?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + body},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(withDeclaredEncodingAsUtf8(c.in), c.out) << c.in;
+  }
+}
+
+}  // namespace
+}  // namespace meridux::importer

@@ -1140,3 +1140,36 @@ TEST_F(ImportProgramTest, NoTemporaryFileAfterSigterm) {
 
 }  // namespace
 }  // namespace meridux::importer
+
+namespace meridux::importer {
+namespace {
+
+// A 2.x statement is read in the encoding its declaration names: the name
+// reaches the register's code page whole.
+TEST_F(ImportProgramTest, AnXmlStatementIsReadInItsDeclaredEncoding) {
+  struct Case {
+    std::string declaration;
+    std::string name;
+  };
+  const std::vector<Case> cases = {
+      {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>", "Caf\xe9 M\xfcller"},
+      {"<?xml version=\"1.0\" encoding=\"windows-1252\"?>", "Caf\xe9 M\xfcller"},
+      {"<?xml version='1.0' encoding='UTF-8'?>", "Caf\xc3\xa9 M\xc3\xbcller"},
+      {"<?xml version=\"1.0\"?>", "Caf\xc3\xa9 M\xc3\xbcller"},
+  };
+  const std::string sample = sampleBytes("ofx_spec201_stmtrs_example.xml");
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.declaration);
+    std::string bytes = c.declaration + "\n" + sample;
+    bytes.insert(bytes.find("</STMTTRN>"), "<NAME>" + c.name + "</NAME>");
+    const std::string name = "CASE" + std::to_string(i) + ".HOM";
+    const Outcome r = import({"--debit-account", "A", name, statement("s.ofx", bytes)});
+    ASSERT_EQ(r.status, 0) << r.err;
+    // Entry 1 is the opening balance, 2 the named check.
+    EXPECT_EQ(load(name).reg.record(2).substr(11, 11), "CAF\x90 M\x9aLLER") << r.out;
+  }
+}
+
+}  // namespace
+}  // namespace meridux::importer

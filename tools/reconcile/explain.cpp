@@ -83,15 +83,27 @@ struct Work {
     }
     // Every marked entry may stand for a transaction; the unmarked ones the
     // statement would have cleared already.
-    std::vector<bool> taken(static_cast<std::size_t>(q.reg.count) + 1, false);
+    std::vector<bool> marked(static_cast<std::size_t>(q.reg.count) + 1, false);
     for (int i = 1; i <= q.reg.count; ++i) {
-      taken[static_cast<std::size_t>(i)] = q.marks[static_cast<std::size_t>(i - 1)] == Mark::None;
+      marked[static_cast<std::size_t>(i)] = q.marks[static_cast<std::size_t>(i - 1)] != Mark::None;
     }
+    const std::vector<importer::LineMatch> matches = matchAmong(q.reg, marked, *q.statement);
+    // An entry that a line fits, alone or with others equally, is on the
+    // statement.
+    std::vector<bool> taken(marked.size(), false);
     Explanation missing{Cause::MissingFromRegister, "", {}, {}, false};
     Decimal missingSum;
-    for (const statement::Transaction& t : *q.statement) {
-      if (const int entry = matchingEntry(q.reg, taken, t); entry != 0) {
-        taken[static_cast<std::size_t>(entry)] = true;
+    for (std::size_t i = 0; i < matches.size(); ++i) {
+      const importer::LineMatch& m = matches[i];
+      const statement::Transaction& t = (*q.statement)[i];
+      if (m.decision == importer::Decision::Match || m.decision == importer::Decision::Skip) {
+        taken[static_cast<std::size_t>(m.entry)] = true;
+        continue;
+      }
+      if (m.decision == importer::Decision::Unsure) {
+        for (const importer::Candidate& c : m.candidates) {
+          taken[static_cast<std::size_t>(c.entry)] = true;
+        }
         continue;
       }
       Decimal amount;

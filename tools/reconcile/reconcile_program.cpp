@@ -230,16 +230,21 @@ StatementMarks readAndClear(const Options& o,
   }
 }
 
+void writeTransaction(const statement::Transaction& t, std::ostream& out) {
+  out << "  " << t.date << "  " << t.amount;
+  if (!t.checkNumber.empty()) {
+    out << "  check " << printable(t.checkNumber);
+  }
+  out << "  " << printable(t.payee);
+}
+
 void writeTransactions(std::string_view heading,
                        const std::vector<statement::Transaction>& list,
                        std::ostream& out) {
   out << heading << ": " << list.size() << "\n";
   for (const statement::Transaction& t : list) {
-    out << "  " << t.date << "  " << t.amount;
-    if (!t.checkNumber.empty()) {
-      out << "  check " << printable(t.checkNumber);
-    }
-    out << "  " << printable(t.payee) << "\n";
+    writeTransaction(t, out);
+    out << "\n";
   }
 }
 
@@ -251,6 +256,18 @@ void writeStatementMarks(const StatementMarks& m, const Register& reg, std::ostr
   writeTransactions("statement transactions missing from the register", m.missing, out);
   if (!m.otherAmount.empty()) {
     writeTransactions("checks in the register for another amount", m.otherAmount, out);
+  }
+  if (!m.unsure.empty()) {
+    out << "statement transactions that fit more than one entry equally, none cleared: "
+        << m.unsure.size() << "\n";
+    for (const UnsureLine& u : m.unsure) {
+      writeTransaction(u.transaction, out);
+      out << "  ? entries";
+      for (std::size_t i = 0; i < u.entries.size(); ++i) {
+        out << (i == 0 ? " @" : i + 1 == u.entries.size() ? " and @" : ", @") << u.entries[i];
+      }
+      out << "\n";
+    }
   }
 }
 

@@ -2,6 +2,7 @@
 // and the larger sample statements shipped with libofx.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -12,6 +13,7 @@
 #include "tools/export/money_text.h"
 #include "tools/import/import_program.h"
 #include "tools/reconcile/reconcile_program.h"
+#include "tools/reconcile/statement_marks.h"
 #include "tools/reconcile/testing/october_register.h"
 
 namespace meridux::reconcile {
@@ -179,6 +181,57 @@ TEST(ReconcileStatementTest, AStatementThatDoesNotAddUpShowsTheExactDifference) 
   const std::string reconciled = marks.substr(history + statementLine.size());
   EXPECT_EQ(std::count(reconciled.begin(), reconciled.end(), '\n'), sums.count);
   EXPECT_EQ(reconciled.substr(0, 14), "R #reconciled ");
+}
+
+// A check and a card payment of one amount on one day clear their own
+// entries whichever the statement lists first; an ATM withdrawal that two
+// entries fit equally clears neither and is listed.
+TEST(StatementMarksTest, TheOrderOfTheLinesClearsTheSameEntries) {
+  const std::vector<std::string> records = {"10-04 1000 CHECK                     F* 50.00",
+                                            "10-04      CARD PAYMENT              F* 50.00",
+                                            "10-19      ATM                       M* 60.00",
+                                            "10-21      ATM                       M* 60.00"};
+  Register reg;
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    reg.setRecord(static_cast<int>(i) + 1, records[i]);
+  }
+  reg.count = static_cast<int>(records.size());
+  statement::Transaction check{"1996-10-04", "", "1000", "CHECK", "-50.00", "", "", "", 0};
+  statement::Transaction card{"1996-10-04", "", "", "CARD", "-50.00", "", "", "", 0};
+  statement::Transaction atm{"1996-10-20", "", "", "ATM", "-60.00", "", "", "", 0};
+  for (const auto& lines : {std::vector{check, card, atm}, std::vector{atm, card, check}}) {
+    SCOPED_TRACE(lines.front().payee);
+    statement::Statement s;
+    s.transactions = lines;
+    std::vector<Mark> marks(records.size(), Mark::None);
+    StatementMarks m = clearFromStatement(s, reg, marks);
+    std::sort(m.cleared.begin(), m.cleared.end());
+    EXPECT_EQ(m.cleared, (std::vector<int>{1, 2}));
+    EXPECT_EQ(marks, (std::vector<Mark>{Mark::Cleared, Mark::Cleared, Mark::None, Mark::None}));
+    EXPECT_TRUE(m.missing.empty());
+    ASSERT_EQ(m.unsure.size(), 1u);
+    EXPECT_EQ(m.unsure[0].transaction.payee, "ATM");
+    EXPECT_EQ(m.unsure[0].entries, (std::vector<int>{3, 4}));
+  }
+}
+
+// Entries cleared by a first run are still the statement's on the second:
+// nothing is missing, and nothing is cleared again.
+TEST(ReconcileStatementTest, ASecondRunFindsNothingMissing) {
+  TempDirectory dir;
+  dir.write("OCT.HOM", testing::octoberRegister());
+  const std::string statement = kSampleDir + "/ofx_spec160_stmtrs_example.sgml";
+  const Outcome first = reconcileIn(dir, {"OCT.HOM", "--statement", statement});
+  EXPECT_EQ(first.status, kExitBalanced) << first.err;
+  EXPECT_EQ(lineStarting(first.out, "entries the statement cleared:"),
+            "entries the statement cleared: 2");
+  const Outcome second = reconcileIn(dir, {"OCT.HOM", "--statement", statement});
+  EXPECT_EQ(second.status, kExitBalanced) << second.err;
+  EXPECT_EQ(lineStarting(second.out, "entries the statement cleared:"),
+            "entries the statement cleared: 0");
+  EXPECT_EQ(lineStarting(second.out, "statement transactions missing"),
+            "statement transactions missing from the register: 0");
+  EXPECT_EQ(lineStarting(second.out, "difference:"), "difference: 0.00");
 }
 
 }  // namespace

@@ -1,26 +1,31 @@
 #include "tools/reconcile/statement_marks.h"
 
-#include "tools/import/matching.h"
+#include <memory>
 
 namespace meridux::reconcile {
 
-int matchingEntry(const Register& reg,
-                  const std::vector<bool>& taken,
-                  const statement::Transaction& t,
-                  bool* otherAmount) {
-  const importer::Match match = importer::findMatch(reg, taken, t);
-  if (otherAmount != nullptr) {
-    *otherAmount = match.kind == importer::MatchKind::CheckNumberOtherAmount;
+std::vector<importer::LineMatch> matchAmong(const Register& reg,
+                                            const std::vector<bool>& among,
+                                            const std::vector<statement::Transaction>& lines) {
+  // The entries taken part, in their order, in a register of their own.
+  const auto part = std::make_unique<Register>();
+  std::vector<int> number{0};
+  for (int i = 1; i <= reg.count; ++i) {
+    if (static_cast<std::size_t>(i) < among.size() && among[static_cast<std::size_t>(i)]) {
+      number.push_back(i);
+      part->setRecord(static_cast<int>(number.size() - 1), reg.record(i));
+    }
   }
-  switch (match.kind) {
-    case importer::MatchKind::CheckNumber:
-    case importer::MatchKind::DateAndAmount:
-      return match.entry;
-    case importer::MatchKind::CheckNumberOtherAmount:
-    case importer::MatchKind::None:
-      break;
+  part->count = static_cast<int>(number.size() - 1);
+  std::vector<importer::LineMatch> matches =
+      importer::matchStatement(*part, lines, std::vector<bool>(lines.size(), false));
+  for (importer::LineMatch& m : matches) {
+    m.entry = number[static_cast<std::size_t>(m.entry)];
+    for (importer::Candidate& c : m.candidates) {
+      c.entry = number[static_cast<std::size_t>(c.entry)];
+    }
   }
-  return 0;
+  return matches;
 }
 
 StatementMarks clearFromStatement(const statement::Statement& s,
@@ -35,22 +40,33 @@ StatementMarks clearFromStatement(const statement::Statement& s,
   }
   out.transactions = s.transactions;
   out.balanceDate = s.balanceDate;
-  // taken[n] for entry n; entry 0 does not exist.
-  std::vector<bool> taken(static_cast<std::size_t>(reg.count) + 1, false);
-  for (int i = 1; i <= reg.count; ++i) {
-    taken[static_cast<std::size_t>(i)] = marks[static_cast<std::size_t>(i - 1)] != Mark::None;
-  }
-  for (const statement::Transaction& t : s.transactions) {
-    bool otherAmount = false;
-    const int entry = matchingEntry(reg, taken, t, &otherAmount);
-    if (entry != 0) {
-      taken[static_cast<std::size_t>(entry)] = true;
-      marks[static_cast<std::size_t>(entry - 1)] = Mark::Cleared;
-      out.cleared.push_back(entry);
-    } else if (otherAmount) {
-      out.otherAmount.push_back(t);
-    } else {
-      out.missing.push_back(t);
+  const std::vector<importer::LineMatch> matches = matchAmong(
+      reg, std::vector<bool>(static_cast<std::size_t>(reg.count) + 1, true), s.transactions);
+  for (std::size_t i = 0; i < matches.size(); ++i) {
+    const importer::LineMatch& m = matches[i];
+    const statement::Transaction& t = s.transactions[i];
+    switch (m.decision) {
+      case importer::Decision::Match:
+      case importer::Decision::Skip:
+        if (Mark& mark = marks[static_cast<std::size_t>(m.entry - 1)]; mark == Mark::None) {
+          mark = Mark::Cleared;
+          out.cleared.push_back(m.entry);
+        }
+        break;
+      case importer::Decision::Report:
+        out.otherAmount.push_back(t);
+        break;
+      case importer::Decision::Unsure: {
+        UnsureLine u{t, {}};
+        for (const importer::Candidate& c : m.candidates) {
+          u.entries.push_back(c.entry);
+        }
+        out.unsure.push_back(std::move(u));
+        break;
+      }
+      case importer::Decision::New:
+        out.missing.push_back(t);
+        break;
     }
   }
   return out;
