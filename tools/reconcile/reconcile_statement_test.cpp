@@ -196,9 +196,18 @@ TEST(StatementMarksTest, TheOrderOfTheLinesClearsTheSameEntries) {
     reg.setRecord(static_cast<int>(i) + 1, records[i]);
   }
   reg.count = static_cast<int>(records.size());
-  statement::Transaction check{"1996-10-04", "", "1000", "CHECK", "-50.00", "", "", "", 0};
-  statement::Transaction card{"1996-10-04", "", "", "CARD", "-50.00", "", "", "", 0};
-  statement::Transaction atm{"1996-10-20", "", "", "ATM", "-60.00", "", "", "", 0};
+  const auto line = [](const char* date, const char* number, const char* payee,
+                       const char* amount) {
+    statement::Transaction t;
+    t.date = date;
+    t.checkNumber = number;
+    t.payee = payee;
+    t.amount = amount;
+    return t;
+  };
+  const statement::Transaction check = line("1996-10-04", "1000", "CHECK", "-50.00");
+  const statement::Transaction card = line("1996-10-04", "", "CARD", "-50.00");
+  const statement::Transaction atm = line("1996-10-20", "", "ATM", "-60.00");
   for (const auto& lines : {std::vector{check, card, atm}, std::vector{atm, card, check}}) {
     SCOPED_TRACE(lines.front().payee);
     statement::Statement s;
