@@ -773,13 +773,14 @@ Statement applyCsvRules(const CsvRules& rules,
   Balancer balancer(rules.balanceType);
   Statement statement;
   statement.format = Format::Csv;
+  statement.transactions.reserve(pending.size());
   for (PendingTransaction& t : pending) {
     balancer.balance(t);
-    statement.transactions.push_back(t.out);
+    statement.transactions.push_back(std::move(t.out));
   }
   if (!pending.empty() && pending.back().postings.front().balance) {
     statement.ledgerBalance = pending.back().postings.front().balance->quantityText();
-    statement.balanceDate = pending.back().out.date;
+    statement.balanceDate = statement.transactions.back().date;
   }
   return statement;
 }
