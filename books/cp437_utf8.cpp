@@ -51,6 +51,11 @@ std::optional<char32_t> decodeUtf8(std::string_view bytes,
 
 std::size_t invalidUtf8At(std::string_view bytes) {
   for (std::size_t i = 0; i < bytes.size();) {
+    // ASCII is valid as it stands, and most of a statement is ASCII.
+    if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+      ++i;
+      continue;
+    }
     std::size_t length = 1;
     if (!decodeUtf8(bytes, i, length)) {
       return i;

@@ -111,12 +111,12 @@ class AmountParser {
     return std::string(s_.substr(start, pos_ - start));
   }
 
-  std::string digits() {
+  std::string_view digits() {
     const std::size_t start = pos_;
     while (pos_ < s_.size() && isDigit(s_[pos_])) {
       ++pos_;
     }
-    return std::string(s_.substr(start, pos_ - start));
+    return s_.substr(start, pos_ - start);
   }
 
   bool digitAt(std::size_t at) const { return at < s_.size() && isDigit(s_[at]); }
@@ -151,26 +151,28 @@ class AmountParser {
     const char mark = pos_ < s_.size() ? s_[pos_] : '\0';
     if ((isDecimalMark(mark) || mark == ' ') && digitAt(pos_ + 1)) {
       ++pos_;
-      std::vector<std::string> groups{raw.integerDigits, digits()};
+      // The runs read as digit groups, joined; the first alone when the
+      // one mark may be a decimal mark.
+      const std::string_view second = digits();
+      std::string joined = raw.integerDigits;
+      joined += second;
+      std::size_t groups = 2;
       while (pos_ < s_.size() && s_[pos_] == mark && digitAt(pos_ + 1)) {
         ++pos_;
-        groups.push_back(digits());
+        joined += digits();
+        ++groups;
       }
       if (pos_ < s_.size() && isDecimalMark(s_[pos_]) && s_[pos_] != mark) {
         ++pos_;
         raw.fractionDigits = digits();
-      } else if (groups.size() == 2 && isDecimalMark(mark)) {
+      } else if (groups == 2 && isDecimalMark(mark)) {
         raw.ambiguous = true;
         raw.ambiguousMark = mark;
-        raw.afterMark = groups[1];
+        raw.afterMark = second;
       }
       raw.groupMarks = true;
-      raw.integerDigits.clear();
-      for (const std::string& g : groups) {
-        raw.integerDigits += g;
-      }
-      if (raw.ambiguous) {
-        raw.integerDigits = groups[0];
+      if (!raw.ambiguous) {
+        raw.integerDigits = std::move(joined);
       }
       return;
     }

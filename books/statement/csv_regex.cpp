@@ -229,6 +229,100 @@ std::optional<std::vector<Literal>> literalAlternatives(std::string_view p) {
   }
 }
 
+// For each top-level alternative of a folded pattern, runs of ASCII
+// characters that every match of that alternative holds: outside brackets
+// and groups, not escaped, and not under a quantifier. A text that holds
+// every run of no alternative cannot match, and is told so without glibc,
+// which would read it as wide characters. Nothing when some alternative has
+// no run, or the groups do not pair (a stray ")" may then be read as text).
+std::optional<std::vector<std::vector<std::string>>> requiredRuns(std::string_view p) {
+  std::vector<std::vector<std::string>> alternatives(1);
+  std::string run;
+  const auto endRun = [&] {
+    if (!run.empty()) {
+      alternatives.back().push_back(std::move(run));
+      run.clear();
+    }
+  };
+  int depth = 0;
+  std::size_t i = 0;
+  while (i < p.size()) {
+    const char c = p[i];
+    if (c == '[') {
+      // Skipped to its "]": "[]" and "[^]" hold a literal "]"; "[:alpha:]"
+      // and the like end at ":]".
+      endRun();
+      ++i;
+      if (i < p.size() && p[i] == '^') {
+        ++i;
+      }
+      if (i < p.size() && p[i] == ']') {
+        ++i;
+      }
+      while (i < p.size() && p[i] != ']') {
+        if (p[i] == '[' && i + 1 < p.size() &&
+            (p[i + 1] == ':' || p[i + 1] == '.' || p[i + 1] == '=')) {
+          const auto end = p.find(std::string{p[i + 1], ']'}, i + 2);
+          if (end != std::string_view::npos) {
+            i = end + 2;
+            continue;
+          }
+        }
+        ++i;
+      }
+      if (i == p.size()) {
+        return std::nullopt;
+      }
+      ++i;
+      continue;
+    }
+    if (c == '\\') {
+      endRun();
+      i += 2;
+      continue;
+    }
+    if (isQuantifier(c) || c == '{' || c == '}') {
+      // The character before a quantifier may be missing or repeated.
+      if (!run.empty()) {
+        run.pop_back();
+      }
+      endRun();
+      if (c == '{') {
+        // An interval's bounds are skipped; anything else between the
+        // braces may be read as text or refused, so no runs are taken.
+        const auto end = p.find('}', i);
+        if (end == std::string_view::npos ||
+            p.substr(i + 1, end - i - 1).find_first_not_of("0123456789,") !=
+                std::string_view::npos) {
+          return std::nullopt;
+        }
+        i = end;
+      }
+    } else if (c == '(' || c == ')') {
+      endRun();
+      depth += c == '(' ? 1 : -1;
+      if (depth < 0) {
+        return std::nullopt;
+      }
+    } else if (depth == 0 && c == '|') {
+      endRun();
+      alternatives.emplace_back();
+    } else if (depth == 0 && static_cast<unsigned char>(c) < 0x80 && c != '.' && c != '^' &&
+               c != '$') {
+      run += c;
+    } else {
+      endRun();
+    }
+    ++i;
+  }
+  endRun();
+  if (depth != 0 || std::any_of(alternatives.begin(), alternatives.end(),
+                                [](const auto& runs) { return runs.empty(); })) {
+    return std::nullopt;
+  }
+  return alternatives;
+}
+
 }  // namespace
 
 FoldedText::FoldedText(std::string_view text) {
@@ -274,6 +368,7 @@ struct RulesRegex::Compiled {
   regex_t bytes{};
   bool hasBytes = false;
   std::optional<std::vector<Literal>> literals;
+  std::optional<std::vector<std::vector<std::string>>> required;
   ~Compiled() {
     regfree(&utf8);
     if (hasAsWritten) {
@@ -324,6 +419,9 @@ RulesRegex::RulesRegex(std::string pattern) : pattern_(std::move(pattern)) {
   }
   // regcomp reads the pattern up to a NUL, as regexec reads the text.
   compiled->literals = literalAlternatives(std::string_view(folded.c_str()));
+  if (!compiled->literals) {
+    compiled->required = requiredRuns(std::string_view(folded.c_str()));
+  }
   compiled_ = std::move(compiled);
 }
 
@@ -332,6 +430,18 @@ bool RulesRegex::matches(const FoldedText& text) const {
     const std::string_view read(text.text().c_str());
     return std::any_of(compiled_->literals->begin(), compiled_->literals->end(),
                        [&](const Literal& l) { return l.foundIn(read); });
+  }
+  if (compiled_->required) {
+    const std::string_view read(text.text().c_str());
+    const bool possible = std::any_of(
+        compiled_->required->begin(), compiled_->required->end(), [&](const auto& runs) {
+          return std::all_of(runs.begin(), runs.end(), [&](const std::string& run) {
+            return read.find(run) != std::string_view::npos;
+          });
+        });
+    if (!possible) {
+      return false;
+    }
   }
   const bool bytes = text.isAscii() && compiled_->hasBytes;
   const bool asWritten = !bytes && !text.isUtf8() && compiled_->hasAsWritten;

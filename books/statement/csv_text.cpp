@@ -30,8 +30,9 @@ std::size_t spaceAt(std::string_view text, std::size_t pos, bool lineFeed) {
     return 0;
   }
   if (const auto b = static_cast<unsigned char>(text[pos]); b < 0x80) {
-    // One byte, as decoding it would find.
-    return isSpaceChar(b) && (b != '\n' || lineFeed) ? 1 : 0;
+    // One byte, as decoding it would find: of the spaces, only these are ASCII.
+    const bool space = b == ' ' || (b >= 0x09 && b <= 0x0D);
+    return space && (b != '\n' || lineFeed) ? 1 : 0;
   }
   std::size_t length = 0;
   const char32_t c = codePointAt(text, pos, length);

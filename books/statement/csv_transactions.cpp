@@ -103,6 +103,7 @@ class AssignmentIndex {
     const FieldAssignment* assignment;
     std::vector<TemplatePart> value;
   };
+  using Places = std::vector<Place>;
 
   explicit AssignmentIndex(const CsvRules& rules) {
     for (const FieldAssignment& a : rules.assignments) {
@@ -155,13 +156,17 @@ class RecordView {
   // The last assignment to a hledger field at the top level or in an if
   // block that holds, as written.
   const FieldAssignment* assignment(std::string_view field) const {
-    const AssignmentIndex::Place* p = place(field);
+    return assignment(index_.of(field));
+  }
+  const FieldAssignment* assignment(const AssignmentIndex::Places& places) const {
+    const AssignmentIndex::Place* p = place(places);
     return p == nullptr ? nullptr : p->assignment;
   }
 
   // A hledger field's value, %references replaced.
-  std::optional<std::string> value(std::string_view field) const {
-    const AssignmentIndex::Place* p = place(field);
+  std::optional<std::string> value(std::string_view field) const { return value(index_.of(field)); }
+  std::optional<std::string> value(const AssignmentIndex::Places& places) const {
+    const AssignmentIndex::Place* p = place(places);
     if (p == nullptr) {
       return std::nullopt;
     }
@@ -177,8 +182,7 @@ class RecordView {
   }
 
  private:
-  const AssignmentIndex::Place* place(std::string_view field) const {
-    const std::vector<AssignmentIndex::Place>& places = index_.of(field);
+  const AssignmentIndex::Place* place(const AssignmentIndex::Places& places) const {
     for (auto p = places.rbegin(); p != places.rend(); ++p) {
       if (p->block == AssignmentIndex::kTopLevel || active_[p->block]) {
         return &*p;
@@ -276,29 +280,99 @@ std::string unescapeNewlines(std::string_view text) {
   return out;
 }
 
+// The hledger fields that make one posting, each looked up in the index
+// once for all the records: its amounts in the order in which they are
+// read (the names without a number stand for posting 1 and, negated,
+// posting 2), its currency, balance and account.
+struct PostingFields {
+  struct AmountField {
+    std::string name;
+    const AssignmentIndex::Places* places;
+    bool numbered;
+    bool out;
+  };
+
+  PostingFields(const AssignmentIndex& index, int n)
+      : number(n),
+        numberText(std::to_string(n)),
+        currency(&index.of("currency" + numberText)),
+        anyCurrency(&index.of("currency")),
+        balance(&index.of("balance" + numberText)),
+        anyBalance(n == 1 ? &index.of("balance") : nullptr),
+        account(&index.of("account" + numberText)) {
+    const auto add = [&](std::string name, bool numbered) {
+      const bool out = name.ends_with("-out");
+      const AssignmentIndex::Places* places = &index.of(name);
+      amounts.push_back({std::move(name), places, numbered, out});
+    };
+    for (const char* suffix : {"", "-in", "-out"}) {
+      add("amount" + numberText + suffix, true);
+    }
+    if (n <= 2) {
+      for (const char* suffix : {"", "-in", "-out"}) {
+        add(std::string("amount") + suffix, false);
+      }
+    }
+  }
+
+  int number;
+  std::string numberText;
+  std::vector<AmountField> amounts;
+  const AssignmentIndex::Places* currency;     // currencyN
+  const AssignmentIndex::Places* anyCurrency;  // currency
+  const AssignmentIndex::Places* balance;      // balanceN
+  const AssignmentIndex::Places* anyBalance;   // balance, for posting 1 only
+  const AssignmentIndex::Places* account;
+};
+
+// The hledger fields that make a transaction, looked up once.
+struct TransactionFields {
+  TransactionFields(const AssignmentIndex& index, const std::set<int>& postingNumbers)
+      : date(&index.of("date")),
+        date2(&index.of("date2")),
+        status(&index.of("status")),
+        code(&index.of("code")),
+        description(&index.of("description")),
+        comment(&index.of("comment")),
+        account2(&index.of("account2")) {
+    for (const int n : postingNumbers) {
+      postings.emplace_back(index, n);
+    }
+  }
+
+  const AssignmentIndex::Places* date;
+  const AssignmentIndex::Places* date2;
+  const AssignmentIndex::Places* status;
+  const AssignmentIndex::Places* code;
+  const AssignmentIndex::Places* description;
+  const AssignmentIndex::Places* comment;
+  const AssignmentIndex::Places* account2;
+  std::vector<PostingFields> postings;
+};
+
 class TransactionBuilder {
  public:
   TransactionBuilder(const CsvRules& rules, const RecordView& view) : rules_(rules), view_(view) {}
 
-  PendingTransaction build(const std::set<int>& postingNumbers) {
+  PendingTransaction build(const TransactionFields& fields) {
     PendingTransaction t;
     t.out.sourceLine = view_.line();
-    t.day = date("date");
+    t.day = date("date", *fields.date);
     t.out.date = isoText(t.day);
-    if (view_.assignment("date2") != nullptr) {
-      date("date2");
+    if (view_.assignment(*fields.date2) != nullptr) {
+      date("date2", *fields.date2);
     }
-    checkStatus();
-    t.out.checkNumber = singleLine(view_.value("code").value_or(""));
+    checkStatus(*fields.status);
+    t.out.checkNumber = singleLine(view_.value(*fields.code).value_or(""));
     t.out.id = t.out.checkNumber;
-    t.out.payee = singleLine(view_.value("description").value_or(""));
-    t.out.memo = unescapeNewlines(view_.value("comment").value_or(""));
-    t.out.account2 = std::string(strip(view_.value("account2").value_or("")));
-    if (const FieldAssignment* a = view_.assignment("account2")) {
+    t.out.payee = singleLine(view_.value(*fields.description).value_or(""));
+    t.out.memo = unescapeNewlines(view_.value(*fields.comment).value_or(""));
+    t.out.account2 = std::string(strip(view_.value(*fields.account2).value_or("")));
+    if (const FieldAssignment* a = view_.assignment(*fields.account2)) {
       t.out.account2File = a->place.file;
       t.out.account2Line = a->place.line;
     }
-    for (const int n : postingNumbers) {
+    for (const PostingFields& n : fields.postings) {
       if (auto p = posting(n)) {
         t.postings.push_back(std::move(*p));
       }
@@ -312,8 +386,8 @@ class TransactionBuilder {
  private:
   [[noreturn]] void failHere(std::string_view reason) const { failAtRecord(view_.line(), reason); }
 
-  CivilDate date(std::string_view field) const {
-    const std::string value = view_.value(field).value_or("");
+  CivilDate date(std::string_view field, const AssignmentIndex::Places& places) const {
+    const std::string value = view_.value(places).value_or("");
     const std::optional<CivilDate> day =
         rules_.dateFormat ? rules_.dateFormat->parse(value) : parseDefaultDate(value);
     if (!day) {
@@ -326,8 +400,8 @@ class TransactionBuilder {
     return *day;
   }
 
-  void checkStatus() const {
-    if (const auto status = view_.value("status")) {
+  void checkStatus(const AssignmentIndex::Places& places) const {
+    if (const auto status = view_.value(places)) {
       const std::string_view s = std::string_view(*status).substr(skipSpaces(*status, 0));
       if (!s.empty() && s != "*" && s != "!") {
         failHere("the status is " + cited(*status) + ", not *, ! or empty");
@@ -346,34 +420,25 @@ class TransactionBuilder {
     return *r.amount;
   }
 
-  std::optional<Amount> postingAmount(int n, const std::string& currency) const {
-    const std::string number = std::to_string(n);
-    std::vector<std::string> names = {"amount" + number, "amount" + number + "-in",
-                                      "amount" + number + "-out"};
-    // The names without a number stand for posting 1 and, negated, posting 2.
-    if (n <= 2) {
-      names.insert(names.end(), {"amount", "amount-in", "amount-out"});
-    }
+  std::optional<Amount> postingAmount(const PostingFields& fields,
+                                      const std::string& currency) const {
     struct Assigned {
-      std::string field;
+      const PostingFields::AmountField* field;
       Amount amount;
     };
     std::vector<Assigned> assigned;
-    for (const std::string& name : names) {
-      const auto v = view_.value(name);
+    for (const PostingFields::AmountField& field : fields.amounts) {
+      const auto v = view_.value(*field.places);
       if (!v || strip(*v).empty()) {
         continue;
       }
-      Amount a = amountOf(name, currency, strip(*v));
-      const bool unnumbered = name.find_first_of("0123456789") == std::string::npos;
-      if (unnumbered && n == 2) {
+      Amount a = amountOf(field.name, currency, strip(*v));
+      if (!field.numbered && fields.number == 2) {
         a.quantity = -a.quantity;
       }
-      assigned.push_back({name, a});
+      assigned.push_back({&field, a});
     }
-    const auto numbered = [](const Assigned& a) {
-      return a.field.find_first_of("0123456789") != std::string::npos;
-    };
+    const auto numbered = [](const Assigned& a) { return a.field->numbered; };
     if (std::any_of(assigned.begin(), assigned.end(), numbered)) {
       std::erase_if(assigned, [&](const Assigned& a) { return !numbered(a); });
     }
@@ -389,36 +454,36 @@ class TransactionBuilder {
     if (nonZero.size() > 1) {
       std::string which;
       for (const Assigned& a : nonZero) {
-        which += (which.empty() ? "" : ", ") + a.field;
+        which += (which.empty() ? "" : ", ") + a.field->name;
       }
-      failHere("more than one amount for posting " + number + " (" + which + ")");
+      failHere("more than one amount for posting " + fields.numberText + " (" + which + ")");
     }
     Amount a = nonZero.front().amount;
-    if (nonZero.front().field.ends_with("-out")) {
+    if (nonZero.front().field->out) {
       a.quantity = -a.quantity;
     }
     return a;
   }
 
-  std::optional<Posting> posting(int n) const {
-    const std::string number = std::to_string(n);
+  std::optional<Posting> posting(const PostingFields& fields) const {
+    const std::string& number = fields.numberText;
     std::string currency;
-    if (const auto c = view_.value("currency" + number)) {
+    if (const auto c = view_.value(*fields.currency)) {
       currency = *c;
-    } else if (const auto c2 = view_.value("currency")) {
+    } else if (const auto c2 = view_.value(*fields.anyCurrency)) {
       currency = *c2;
     }
     Posting p;
-    p.number = n;
-    p.amount = postingAmount(n, currency);
-    std::optional<std::string> balance = view_.value("balance" + number);
-    if (!balance && n == 1) {
-      balance = view_.value("balance");
+    p.number = fields.number;
+    p.amount = postingAmount(fields, currency);
+    std::optional<std::string> balance = view_.value(*fields.balance);
+    if (!balance && fields.anyBalance != nullptr) {
+      balance = view_.value(*fields.anyBalance);
     }
     if (balance && !strip(*balance).empty()) {
       p.balance = amountOf("balance" + number, currency, strip(*balance));
     }
-    const auto account = view_.value("account" + number);
+    const auto account = view_.value(*fields.account);
     if (account) {
       p.account = std::string(strip(*account));
       if (p.account.empty()) {
@@ -691,23 +756,24 @@ Statement applyCsvRules(const CsvRules& rules,
   std::deque<CsvRecord> records;
   const AssignmentIndex index(rules);
   const std::vector<RecordView> views = wantedRecords(rules, index, reader, records);
-  const std::set<int> numbers = postingNumbers(rules);
+  const TransactionFields fields(index, postingNumbers(rules));
   std::vector<PendingTransaction> pending;
   pending.reserve(views.size());
   for (const RecordView& view : views) {
-    pending.push_back(TransactionBuilder(rules, view).build(numbers));
+    pending.push_back(TransactionBuilder(rules, view).build(fields));
   }
   putInOrder(pending, rules.newestFirst);
   Balancer balancer(rules.balanceType);
   Statement statement;
   statement.format = Format::Csv;
+  statement.transactions.reserve(pending.size());
   for (PendingTransaction& t : pending) {
     balancer.balance(t);
-    statement.transactions.push_back(t.out);
+    statement.transactions.push_back(std::move(t.out));
   }
   if (!pending.empty() && pending.back().postings.front().balance) {
     statement.ledgerBalance = pending.back().postings.front().balance->quantityText();
-    statement.balanceDate = pending.back().out.date;
+    statement.balanceDate = statement.transactions.back().date;
   }
   return statement;
 }

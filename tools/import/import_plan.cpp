@@ -74,12 +74,20 @@ void numberDeposits(Register& result,
                     const std::vector<int>& newAt,
                     const std::vector<NewEntry>& added,
                     Counters& c) {
+  // Which added entry each entry number holds, the first that names it.
+  std::vector<std::size_t> addedAt(static_cast<std::size_t>(std::max(result.count, 0)) + 1,
+                                   newAt.size());
+  for (std::size_t k = newAt.size(); k-- > 0;) {
+    if (newAt[k] >= 1 && newAt[k] <= result.count) {
+      addedAt[static_cast<std::size_t>(newAt[k])] = k;
+    }
+  }
   for (int n = 1; n <= result.count; ++n) {
-    const auto at = std::find(newAt.begin(), newAt.end(), n);
-    if (at == newAt.end()) {
+    const std::size_t at = addedAt[static_cast<std::size_t>(n)];
+    if (at == newAt.size()) {
       continue;
     }
-    const NewEntry& e = added[static_cast<std::size_t>(at - newAt.begin())];
+    const NewEntry& e = added[at];
     if (!e.in) {
       continue;
     }
