@@ -1,5 +1,7 @@
 #include "tools/import/decision_lines.h"
 
+#include <algorithm>
+
 #include "books/cp437_utf8.h"
 #include "books/decimal.h"
 #include "books/message_text.h"
@@ -58,21 +60,34 @@ std::string numberList(const std::vector<Candidate>& cs, bool days) {
   return out;
 }
 
-std::string amountColumn(std::string_view plainAmount) {
+void appendAmountColumn(std::string& out, std::string_view plainAmount) {
   Decimal amount;
   const std::string text = Decimal::parse(plainAmount, amount)
                                ? exporter::groupedCents(amount.magnitude())
                                : std::string(plainAmount);
-  return text.size() < kAmountWidth ? std::string(kAmountWidth - text.size(), ' ') + text : text;
+  out.append(text.size() < kAmountWidth ? kAmountWidth - text.size() : 0, ' ');
+  out += text;
 }
 
-// The start of every line: the word, the day, the name and the amount.
-std::string lineStart(const std::string& what,
+// The start of every line: the word, the day, the name and the amount, made
+// in one text (a line for each of up to 900 transactions).
+std::string lineStart(std::string_view what,
                       const std::string& isoDate,
-                      const std::string& name,
+                      std::string_view name,
                       std::string_view amount) {
-  return padded(what, kWordWidth) + isoDate.substr(5) + "  " +
-         toUtf8(padded(upperCase(entryName(name)), kNameWidth)) + " " + amountColumn(amount) + "  ";
+  std::string out;
+  out.reserve(96);
+  out += what;
+  out.append(what.size() < kWordWidth ? kWordWidth - what.size() : 0, ' ');
+  out.append(isoDate, std::min<std::size_t>(5, isoDate.size()), std::string::npos);
+  out += "  ";
+  const std::string shown = upperCase(entryName(name));
+  out += toUtf8(shown);
+  out.append(shown.size() < kNameWidth ? kNameWidth - shown.size() : 0, ' ');
+  out += ' ';
+  appendAmountColumn(out, amount);
+  out += "  ";
+  return out;
 }
 
 std::string reason(const TransactionOutcome& o, const Transaction& t) {
@@ -126,13 +141,14 @@ std::string decisionLines(const ImportPlan& plan, const statement::Statement& s)
   std::string out;
   for (const TransactionOutcome& o : plan.outcomes) {
     const Transaction& t = s.transactions[o.transaction];
-    out +=
-        lineStart(word(o.outcome), t.date, std::string(nameOf(t)), t.amount) + reason(o, t) + "\n";
+    out += lineStart(word(o.outcome), t.date, nameOf(t), t.amount);
+    out += reason(o, t);
+    out += '\n';
   }
   // A line of amount zero moves no money: no entry stands for it.
   for (const Transaction& t : s.skipped) {
-    out += lineStart("skip", t.date, std::string(nameOf(t)), t.amount) +
-           "zero amount, changes no balance\n";
+    out += lineStart("skip", t.date, nameOf(t), t.amount);
+    out += "zero amount, changes no balance\n";
   }
   if (plan.opening) {
     // A balance entry's amount keeps its sign: it is what the balance starts at.

@@ -217,6 +217,11 @@ std::string abstention(const MemoryVerdict& v) {
 
 }  // namespace
 
+bool decidedBeforeMemory(const Transaction& t, const ImportSettings& settings) {
+  return (!t.account2.empty() && accountCodeFor(t.account2, settings.accountNames)) ||
+         categoryAccount(t.category, settings.accountNames);
+}
+
 AccountChoice moneyOutAccount(const Transaction& t, const ImportSettings& settings) {
   if (!t.account2.empty()) {
     const auto code = accountCodeFor(t.account2, settings.accountNames);

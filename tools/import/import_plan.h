@@ -94,6 +94,9 @@ struct AccountChoice {
   std::string why;
 };
 AccountChoice moneyOutAccount(const statement::Transaction& t, const ImportSettings& settings);
+// Whether the rules or the statement's category decide the account of money
+// out, before the payee memory would be asked.
+bool decidedBeforeMemory(const statement::Transaction& t, const ImportSettings& settings);
 
 // Matches the statement (matchStatement), settles the unsure lines the
 // settings name, appends the new entries and puts the register in date

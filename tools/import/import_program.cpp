@@ -156,12 +156,13 @@ void save(const Options& o,
 // The memory of the payees of the statement's money out, from the register
 // and the other registers of its folder.
 PayeeMemory memoryFor(const statement::Statement& s,
+                      const ImportSettings& settings,
                       const Options& o,
                       const OldRegister& old,
                       const std::string& workingDirectory) {
   std::set<std::string> wanted;
   for (const statement::Transaction& t : s.transactions) {
-    if (transactionDirection(t) == Direction::Out) {
+    if (transactionDirection(t) == Direction::Out && !decidedBeforeMemory(t, settings)) {
       wanted.insert(payeeKey(upperCase(entryName(nameOf(t)))));
     }
   }
@@ -213,7 +214,7 @@ int run(const Options& o, std::ostream& out, Disk& disk, const std::string& work
     settings.rulesPath = read.rulesPath;
     std::optional<PayeeMemory> memory;
     if (!o.noMemory) {
-      memory = memoryFor(s, o, old, workingDirectory);
+      memory = memoryFor(s, settings, o, old, workingDirectory);
       settings.memory = &*memory;
     }
     plan = planImport(*old.reg, s, side.records, settings);
