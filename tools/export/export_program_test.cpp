@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/companion/testing/file_size_limit.h"
 #include "tools/export/testing/journal_fixture.h"
 
 namespace meridux::exporter::testing {
@@ -300,32 +301,11 @@ TEST_F(ExportProgramTest, AFailedWriteLeavesTheOlderOutputWhole) {
   }
   dir.write("BIG.HOM", dataFile("01-15-1990", std::vector<std::string>(900, kExample[2]), 900));
   dir.write("out.csv", "older output");
-  int errFds[2];
-  ASSERT_EQ(::pipe(errFds), 0);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::dup2(errFds[1], STDERR_FILENO);
-    ::close(errFds[0]);
-    const rlimit limit{4096, 4096};
-    if (::chdir(dir.path().c_str()) == 0 && ::setrlimit(RLIMIT_FSIZE, &limit) == 0) {
-      ::execl(binary.c_str(), "meridux-export", "--format=csv", "-o", "out.csv", "BIG.HOM",
-              static_cast<char*>(nullptr));
-    }
-    ::_exit(99);
-  }
-  ::close(errFds[1]);
-  std::string errors;
-  char buffer[256];
-  for (ssize_t n; (n = ::read(errFds[0], buffer, sizeof buffer)) > 0;) {
-    errors.append(buffer, static_cast<std::size_t>(n));
-  }
-  ::close(errFds[0]);
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-  EXPECT_EQ(WEXITSTATUS(status), 1);
-  EXPECT_EQ(errors,
+  const companion::testing::LimitedRun run = companion::testing::runUnderFileSizeLimit(
+      binary.string(), {"--format=csv", "-o", "out.csv", "BIG.HOM"}, dir.path().string());
+  ASSERT_EQ(run.signal, 0) << "ended by signal " << run.signal;
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.errors,
             "meridux-export: warning: the year of 900 entries is a guess from the file date "
             "\"01-15-1990\": no import record names them\n"
             "meridux-export: cannot write out.csv: Disk full\n");

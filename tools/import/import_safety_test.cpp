@@ -20,6 +20,7 @@
 #include "datafile/testing/faulty_disk.h"
 #include "register/register.h"
 #include "reports/report_test_fixture.h"
+#include "tools/companion/testing/file_size_limit.h"
 #include "tools/import/import_program.h"
 
 extern char** environ;
@@ -221,34 +222,11 @@ TEST(ImportFaultTest, AFileSizeLimitIsADiskFullAndLeavesEveryFileAsItWas) {
   writeWhole(dir.file("BIG.BAK"), "an older backup");
   writeWhole(dir.file("a.qif"), deposits(5, 101));
   const std::string before = readWhole(dir.file("BIG.HOM"));
-  int errFds[2];
-  ASSERT_EQ(::pipe(errFds), 0);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::dup2(errFds[1], STDERR_FILENO);
-    ::close(errFds[0]);
-    const int devNull = ::open("/dev/null", O_WRONLY);
-    ::dup2(devNull, STDOUT_FILENO);
-    const rlimit limit{4096, 4096};
-    if (::chdir(dir.path().c_str()) == 0 && ::setrlimit(RLIMIT_FSIZE, &limit) == 0) {
-      ::execl(MERIDUX_IMPORT_BINARY, "meridux-import", "--date-format", "%m/%d/%Y", "BIG.HOM",
-              "a.qif", static_cast<char*>(nullptr));
-    }
-    ::_exit(99);
-  }
-  ::close(errFds[1]);
-  std::string errors;
-  char buffer[256];
-  for (ssize_t n; (n = ::read(errFds[0], buffer, sizeof buffer)) > 0;) {
-    errors.append(buffer, static_cast<std::size_t>(n));
-  }
-  ::close(errFds[0]);
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-  EXPECT_EQ(WEXITSTATUS(status), 1);
-  EXPECT_EQ(errors, "meridux-import: cannot write BIG.BAK: Disk full\n");
+  const companion::testing::LimitedRun run = companion::testing::runUnderFileSizeLimit(
+      MERIDUX_IMPORT_BINARY, {"--date-format", "%m/%d/%Y", "BIG.HOM", "a.qif"}, dir.path());
+  ASSERT_EQ(run.signal, 0) << "ended by signal " << run.signal;
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.errors, "meridux-import: cannot write BIG.BAK: Disk full\n");
   EXPECT_EQ(readWhole(dir.file("BIG.HOM")), before);
   EXPECT_EQ(readWhole(dir.file("BIG.BAK")), "an older backup");
   EXPECT_EQ(dir.names(), (std::vector<std::string>{"BIG.BAK", "BIG.HOM", "a.qif"}));
