@@ -173,9 +173,9 @@ std::string decisionLines(const ImportPlan& plan, const statement::Statement& s)
 
 std::string countsLine(const ImportPlan& plan, const statement::Statement& s) {
   return "new " + std::to_string(plan.added) + ", skipped " +
-         std::to_string(plan.skipped + static_cast<int>(s.skipped.size())) +
-         ", matched " + std::to_string(plan.matched) + ", unsure " + std::to_string(plan.unsure) +
-         ", reported " + std::to_string(plan.reported);
+         std::to_string(plan.skipped + static_cast<int>(s.skipped.size())) + ", matched " +
+         std::to_string(plan.matched) + ", unsure " + std::to_string(plan.unsure) + ", reported " +
+         std::to_string(plan.reported);
 }
 
 }  // namespace meridux::importer
