@@ -10,10 +10,8 @@
 namespace meridux {
 
 // Register and configuration texts are code page 437 bytes; other tools read
-// UTF-8, which toUtf8 (console/cp437.h) gives them; appendUtf8 writes one
-// code point.
-using meridux::appendUtf8;
-using meridux::toUtf8;
+// UTF-8, which toUtf8 of console/cp437.h gives them, and appendUtf8 there
+// writes one code point.
 
 // UTF-8 text (from a bank's statement) as code page 437 bytes for a
 // register: a character the code page lacks, a control character or a

@@ -65,12 +65,15 @@ std::vector<std::string_view> fields(std::string_view line) {
 }  // namespace
 
 bool ImportedRecord::sameTransaction(const ImportedRecord& other) const {
+  // The id and the day first: the amounts are read only for a record that
+  // could be the same.
+  if (id != other.id || date != other.date) {
+    return false;
+  }
   Decimal a;
   Decimal b;
-  const bool amounts = Decimal::parse(amount, a) && Decimal::parse(other.amount, b)
-                           ? a == b
-                           : amount == other.amount;
-  return id == other.id && date == other.date && amounts;
+  return Decimal::parse(amount, a) && Decimal::parse(other.amount, b) ? a == b
+                                                                      : amount == other.amount;
 }
 
 std::vector<ImportedRecord> parseImportedFile(std::string_view bytes) {

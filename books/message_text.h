@@ -9,9 +9,8 @@
 // Names and texts as the companion commands' messages show them.
 namespace meridux {
 
-// A name as it may stand in a message or a listing line: control characters
-// as "?", so that a file name cannot move the cursor or end the line.
-using meridux::printable;
+// A name as it may stand in a message or a listing line, with control
+// characters as "?": printable, of console/printable_text.h.
 
 // As printable, and every byte of 127 and above as "?" too: for what other
 // tools read as UTF-8, where a name in another encoding must not make the

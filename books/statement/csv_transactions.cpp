@@ -164,7 +164,6 @@ class RecordView {
   }
 
   // A hledger field's value, %references replaced.
-  std::optional<std::string> value(std::string_view field) const { return value(index_.of(field)); }
   std::optional<std::string> value(const AssignmentIndex::Places& places) const {
     const AssignmentIndex::Place* p = place(places);
     if (p == nullptr) {

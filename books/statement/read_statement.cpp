@@ -60,7 +60,7 @@ statement::Statement readStatement(Disk& disk,
                                    const std::string& path,
                                    const ReadOptions& options) {
   const std::string bytes = readWhole(disk, path);
-  switch (options.format.value_or(guessFormat(bytes))) {
+  switch (options.format ? *options.format : guessFormat(bytes)) {
     case Format::Ofx:
       return readOfx(bytes);
     case Format::Qif:

@@ -11,13 +11,13 @@
 #include "books/imported_file.h"
 #include "datafile/clearing_marks.h"
 #include "register/register.h"
+#include "tools/export/amounts.h"
 
 // How the next register starts from this one: which entries are closed into
 // a balance forward and which are carried as they are. Pure: no file.
 namespace meridux::closing {
 
-// The name of the balance entries that begin the next register.
-inline constexpr std::string_view kBalanceForwardName = "BALANCE FORWARD";
+using exporter::kBalanceForwardName;
 
 // What became of one entry of the old register, and why.
 struct Decision {

@@ -9,7 +9,7 @@
 
 // A companion tool's hold on the lock of what it writes (the register with
 // its side files, or a side file alone): exclusive for the whole read,
-// change and write. Failures are Failures (companion/command_line.h).
+// change and write. Failures are Failures (tools/companion/command_line.h).
 namespace meridux::companion {
 
 // How long a tool waits for another one that holds the lock: a tool holds

@@ -12,7 +12,7 @@
 #include "register/register.h"
 
 // Reading the files a companion command is given, each failure a Failure
-// (companion/command_line.h) that names the file.
+// (tools/companion/command_line.h) that names the file.
 namespace meridux::companion {
 
 // A path as given on the command line, taken from the working directory:

@@ -1,8 +1,10 @@
 #include "tools/companion/output_file.h"
 
+#include <signal.h>
 #include <sys/stat.h>
 
 #include "books/message_text.h"
+#include "datafile/temporary_files.h"
 #include "tools/companion/command_line.h"
 #include "tools/companion/input_file.h"
 
@@ -63,6 +65,11 @@ void flushOutput(std::ostream& out) {
   if (!out) {
     throw Failure{kExitBadInput, "cannot write to standard output"};
   }
+}
+
+void prepareForWrites() {
+  signal(SIGXFSZ, SIG_IGN);
+  removeTemporariesOnSignal();
 }
 
 }  // namespace meridux::companion

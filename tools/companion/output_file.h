@@ -10,7 +10,7 @@
 
 // Where a companion command writes: standard output, or a file given with
 // -o that is replaced whole by the safe save. Failures are Failures
-// (companion/command_line.h) that name the file.
+// (tools/companion/command_line.h) that name the file.
 namespace meridux::companion {
 
 // No output file, or "-": standard output.
@@ -49,5 +49,10 @@ void writeOutput(const std::optional<std::string>& outputPath,
                  std::string_view text,
                  std::ostream& out,
                  Disk& disk);
+
+// What every tool that writes sets up first: past the file-size limit
+// (ulimit -f) a write fails with a message instead of ending the tool half
+// done, and a stop signal removes the hidden files of a save under way.
+void prepareForWrites();
 
 }  // namespace meridux::companion

@@ -47,5 +47,8 @@ constexpr bool isAccountCode(char code) {
 }
 inline constexpr char kDepositCode = 'D';
 inline constexpr char kBalanceEntryCode = '$';
+// The name of the balance entries that begin a register started from an
+// older one (meridux-close); a book of registers knows the join by it.
+inline constexpr std::string_view kBalanceForwardName = "BALANCE FORWARD";
 
 }  // namespace meridux::exporter

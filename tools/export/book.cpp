@@ -70,7 +70,7 @@ std::optional<CivilDate> closingDayOf(const BookRegister& r) {
 
 bool isBalanceForward(const EntryRecord& record) {
   return recordAccount(record) == kBalanceEntryCode &&
-         trimmed(entryColumns(record).name) == "BALANCE FORWARD";
+         trimmed(entryColumns(record).name) == kBalanceForwardName;
 }
 
 BookRegister readBookRegister(Disk& disk,

@@ -36,9 +36,6 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
   if (o.year && o.dataFiles.size() > 1) {
     line.fail("--year dates every entry in one year: give it with one register file");
   }
-  if (!o.dataFiles.empty()) {
-    o.dataFile = o.dataFiles.front();
-  }
   p.common = line.common();
   return p;
 }

@@ -16,7 +16,6 @@ struct Options {
   std::optional<int> year;
   std::optional<std::string> configPath;
   std::optional<std::string> outputPath;  // standard output when not given
-  std::string dataFile;                   // the first register
   std::vector<std::string> dataFiles;     // all of them, read as one book
 };
 

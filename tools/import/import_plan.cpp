@@ -286,11 +286,9 @@ ImportPlan planImport(const Register& reg,
 
   Counters counters{reg.lastCheckNumber, reg.lastDepositNumber};
   std::vector<NewEntry> added;
-  std::vector<std::size_t> addedLine;
   for (std::size_t i = 0; i < lines; ++i) {
     if (matches[i].decision == Decision::New) {
       added.push_back(newEntry(s.transactions[i], settings, counters));
-      addedLine.push_back(i);
     }
   }
   if (settings.newRegister) {

@@ -5,7 +5,10 @@
 #include <map>
 
 #include "books/message_text.h"
+#include "books/text_convert.h"
 #include "register/entry_record.h"
+#include "tools/export/amounts.h"
+#include "tools/export/entry_columns.h"
 #include "tools/export/money_text.h"
 #include "tools/reconcile/figures.h"
 #include "tools/reconcile/statement_marks.h"
@@ -18,20 +21,6 @@ using exporter::centsText;
 
 // The finest amount the set search counts in: a millionth.
 constexpr int kMostPlaces = 6;
-
-std::string trimmed(std::string text) {
-  text.erase(0, text.find_first_not_of(' '));
-  text.erase(text.find_last_not_of(' ') + 1);
-  return text;
-}
-
-std::string columnsOf(std::string_view record, std::size_t from, std::size_t width) {
-  return from < record.size() ? trimmed(std::string(record.substr(from, width))) : std::string();
-}
-
-std::string entryName(std::string_view record) {
-  return columnsOf(record, 11, 25);
-}
 
 // The value in whole units of 10^-places, when it is one.
 std::optional<std::int64_t> unitsOf(const Decimal& d, int places) {
@@ -57,7 +46,7 @@ struct Work {
   void sortEntries() {
     for (int i = 1; i <= q.reg.count; ++i) {
       const EntryRecord& record = q.reg.record(i);
-      if (recordAccount(record) == '$' || (q.listed && !q.listed(i))) {
+      if (recordAccount(record) == exporter::kBalanceEntryCode || (q.listed && !q.listed(i))) {
         continue;
       }
       const std::optional<Decimal> amount = signedAmount(record);
@@ -137,12 +126,15 @@ struct Work {
   // An entry other than this one with the same date, name and amount.
   int twin(int entry) const {
     const EntryRecord& record = q.reg.record(entry);
+    const exporter::EntryColumns c = exporter::entryColumns(record);
     for (int i = 1; i <= q.reg.count; ++i) {
       const EntryRecord& other = q.reg.record(i);
-      if (i != entry && columnsOf(other, 0, 5) == columnsOf(record, 0, 5) &&
-          entryName(other) == entryName(record) &&
-          columnsOf(other, 37, 1) == columnsOf(record, 37, 1) &&
-          signedAmount(other) == signedAmount(record)) {
+      if (i == entry) {
+        continue;
+      }
+      const exporter::EntryColumns o = exporter::entryColumns(other);
+      if (trimmed(o.date) == trimmed(c.date) && trimmed(o.name) == trimmed(c.name) &&
+          o.account == c.account && signedAmount(other) == signedAmount(record)) {
         return i;
       }
     }
@@ -370,9 +362,10 @@ Explanations explain(const ExplainQuestion& q) {
 std::string entryNaming(const Register& reg, int entry) {
   const EntryRecord& record = reg.record(entry);
   const std::optional<Decimal> amount = signedAmount(record);
-  return "@" + std::to_string(entry) + " " + printable(columnsOf(record, 0, 5)) + " " +
-         printable(entryName(record)) + " " +
-         (amount ? centsText(*amount) : printable(columnsOf(record, 40, 40)));
+  const exporter::EntryColumns c = exporter::entryColumns(record);
+  return "@" + std::to_string(entry) + " " + printable(trimmed(c.date)) + " " +
+         printable(trimmed(c.name)) + " " +
+         (amount ? centsText(*amount) : printable(trimmed(c.amountText)));
 }
 
 std::vector<std::string> explanationLines(const Explanations& e, const Register& reg) {

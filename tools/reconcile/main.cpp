@@ -1,4 +1,3 @@
-#include <signal.h>
 #include <unistd.h>
 
 #include <iostream>
@@ -7,7 +6,7 @@
 
 #include "console/backend/ncurses_terminal.h"
 #include "console/console.h"
-#include "datafile/temporary_files.h"
+#include "tools/companion/output_file.h"
 #include "tools/reconcile/marking_screen.h"
 #include "tools/reconcile/reconcile_program.h"
 
@@ -27,10 +26,7 @@ bool markOnTerminal(const meridux::Register& reg,
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Past the file-size limit (ulimit -f) a write fails with EFBIG and the
-  // command fails with a message, an older output whole, instead of dying.
-  signal(SIGXFSZ, SIG_IGN);
-  meridux::removeTemporariesOnSignal();
+  meridux::companion::prepareForWrites();
   std::ios::sync_with_stdio(false);
   const std::vector<std::string> args(argv + 1, argv + argc);
   meridux::reconcile::Environment env;
