@@ -39,6 +39,10 @@ struct LockRequest {
   std::string_view stopAtOnceFor;
 };
 
+// How long the program or a tool waits for a companion tool that holds the
+// lock: a tool holds it only for as long as its write takes.
+inline constexpr std::chrono::milliseconds kRegisterLockWait{3000};
+
 // A lock held while this lives.
 class RegisterLock {
  public:

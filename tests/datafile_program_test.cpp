@@ -1,6 +1,7 @@
 // Load, save and the directory listing through the main menu, headless: the
 // bytes on disk, the menu's status block afterwards and the error trap.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "datafile/commands/register_file.h"
+#include "datafile/register_lock.h"
 #include "register/entry_record.h"
 #include "tests/support/program_harness.h"
 
@@ -93,6 +95,22 @@ TEST_F(DataFileProgramTest, ANegativeBalanceAndTheEmptyRegister) {
   EXPECT_EQ(other.session.state.balance, -20.75f);
   EXPECT_EQ(other.io.line(5), " Current file in memory is [ALTACCT.HOM]    0  items in this file");
   EXPECT_EQ(other.io.line(7), "Status of current data in memory:  FILE LOADED");
+}
+
+// The register loaded again is still held in the program's name, so that a
+// companion tool is told at once who holds it.
+TEST_F(DataFileProgramTest, ARegisterLoadedAgainIsStillHeldInTheProgramsName) {
+  ASSERT_TRUE(h.runMenu("cY1"));
+  ASSERT_TRUE(h.runMenu("bY1"));
+  ASSERT_TRUE(h.runMenu("bY1"));
+  try {
+    takeRegisterLock((h.dir.path() / "MAINACCT.HOM").string(),
+                     {LockMode::Exclusive, "meridux-import", std::chrono::milliseconds(0), {}});
+    ADD_FAILURE() << "the loaded register was not held";
+  } catch (const RegisterBusy& busy) {
+    EXPECT_EQ(busy.holder.program, "meridux");
+    EXPECT_EQ(busy.holder.pid, ::getpid());
+  }
 }
 
 TEST_F(DataFileProgramTest, ATypedNameIsShownAsTypedAndSavedInCapitals) {

@@ -67,20 +67,21 @@ void refuseTextsNoLineHolds(Session& s) {
   raise(ErrorCode::IllegalFunctionCall);
 }
 
-// How long the program waits for a companion tool that is writing the
-// register: the tool holds the lock only while it writes.
-constexpr std::chrono::milliseconds kLockWait{3000};
-
 // The program never refuses a load or a save for a lock: the companion tools
 // are the ones that refuse. A lock it cannot get after the wait, or at all,
 // is gone without.
 std::unique_ptr<RegisterLock> programLock(Session& s, const std::string& path, LockMode mode) {
   try {
-    return s.disk.lockRegister(path, {mode, "meridux", kLockWait, {}});
+    return s.disk.lockRegister(path, {mode, "meridux", kRegisterLockWait, {}});
   } catch (const RegisterBusy&) {
   } catch (const ErrorCondition&) {
   }
   return nullptr;
+}
+
+// Whether the lock held is the one of the register at path.
+bool holdsLockOf(const Session& s, const std::string& path) {
+  return s.registerLock && s.registerLock->name() == s.disk.registerLockName(path);
 }
 
 // The register's lock made exclusive for the save, and shared again after;
@@ -88,7 +89,7 @@ std::unique_ptr<RegisterLock> programLock(Session& s, const std::string& path, L
 class SaveLock {
  public:
   SaveLock(Session& s, const std::string& path) : s_(s) {
-    if (s.registerLock && s.registerLock->name() == s.disk.registerLockName(path)) {
+    if (holdsLockOf(s, path)) {
       upgraded_ = s.registerLock->tryExclusive();
     } else {
       own_ = programLock(s, path, LockMode::Exclusive);
@@ -147,13 +148,19 @@ void loadDataFile(Session& s) {
   // Locked before it is read, so that no tool's write comes in between; a
   // load that fails keeps the lock of the register still loaded.
   const std::string path = diskPathFor(name);
-  std::unique_ptr<RegisterLock> lock = programLock(s, path, LockMode::Shared);
+  // The register loaded again keeps the lock it has: a second lock of the
+  // same process would take the holder's name off the lock file as the
+  // first goes.
+  const bool again = holdsLockOf(s, path);
+  std::unique_ptr<RegisterLock> lock = again ? nullptr : programLock(s, path, LockMode::Shared);
   Register staged = s.reg;
   DataFileHeader header =
       readDataFile(s.disk.readFile(path, kDataFileMaxBytes), staged,
                    [&con](int i) { showProgress(con, "  Reading entry #", i); });
   s.reg = std::move(staged);
-  s.registerLock = std::move(lock);
+  if (!again) {
+    s.registerLock = std::move(lock);
+  }
   s.state.fileDate = std::move(header.fileDate);
   s.state.balance = header.balance;
   s.state.status = StatusText::FileLoaded;

@@ -44,12 +44,12 @@ for doc_page in "$source"/doc/meridux-*.1; do
   cmp -s "$prefix/share/man/man1/$tool.1" "$doc_page" || fail "no share/man/man1/$tool.1 as in doc/"
 done
 # None of the companion commands may go missing with its page.
-for tool in meridux-export meridux-import meridux-report meridux-reconcile meridux-close; do
+for tool in meridux-export meridux-import meridux-report meridux-reconcile meridux-close meridux-assign; do
   case " $companions " in *" $tool "*) ;; *) fail "no doc/$tool.1 for $tool" ;; esac
 done
 # The rules that read the export's CSV back.
 cmp -s "$prefix/share/meridux/meridux-export.rules" "$source/tools/export/meridux-export.rules" ||
-  fail "no share/meridux/meridux-export.rules as in export/"
+  fail "no share/meridux/meridux-export.rules as in tools/export/"
 
 # The sample configuration holds the 18 items the program reads.
 lines=$(tr -d '\r' <"$config" | grep -c .)

@@ -12,9 +12,7 @@
 // change and write. Failures are Failures (tools/companion/command_line.h).
 namespace meridux::companion {
 
-// How long a tool waits for another one that holds the lock: a tool holds
-// it for as long as its write takes.
-inline constexpr std::chrono::milliseconds kLockWait{3000};
+inline constexpr std::chrono::milliseconds kLockWait = kRegisterLockWait;
 
 // The lock of the file at path, exclusive. A register loaded in the program
 // fails at once; one another tool holds fails after the wait. Either says
