@@ -1,7 +1,10 @@
 #include "tools/close/close_program.h"
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <sstream>
+#include <vector>
 
 #include "books/bad_input.h"
 #include "books/cp437_utf8.h"
@@ -48,15 +51,22 @@ void refuseExisting(const std::vector<std::string>& paths, Disk& disk) {
   }
 }
 
-void createOrFail(Disk& disk, const std::string& path, std::string_view bytes) {
+// The new files, put in place together or none of them, never over a file
+// that is there; ready runs once all are written and before any is placed.
+void createAllOrFail(Disk& disk,
+                     const std::vector<FileWrite>& files,
+                     const std::function<void()>& ready) {
   bool created = false;
   try {
-    created = disk.createNewFile(path, bytes);
+    created = disk.replaceFiles(files, ready);
+  } catch (const FileSetError& e) {
+    throw Failure{kExitBadInput, companion::cannotWrite(files[e.file()].path, reasonText(e))};
   } catch (const ErrorCondition& e) {
-    throw Failure{kExitBadInput, companion::cannotWrite(path, reasonText(e))};
+    throw Failure{kExitBadInput, companion::cannotWrite(files.front().path, reasonText(e))};
   }
   if (!created) {
-    throw Failure{kExitBadInput, printable(path) + " appeared meanwhile; not written"};
+    throw Failure{kExitBadInput,
+                  printable(files.front().path) + " appeared meanwhile; not written"};
   }
 }
 
@@ -89,22 +99,33 @@ int close(const Options& o, std::ostream& out, const std::string& workingDirecto
   }
   std::ostringstream lines;
   printDecisions(plan, *old, lines);
-  if (!o.dryRun) {
-    refuseExisting({o.newPath, marksPath, importsPath}, disk);
-    createOrFail(disk, o.newPath, registerBytes);
-    if (anyMark) {
-      createOrFail(disk, marksPath, marksFileBytes(plan.marks, *plan.result));
-    }
-    if (!plan.imported.empty()) {
-      createOrFail(disk, importsPath, importedFileHeading() + importedLines(plan.imported));
-    }
+  lines << "closed " << plan.decisions.size() - static_cast<std::size_t>(plan.carried)
+        << ", carried " << plan.carried << ": balance forward " << plan.forward.toString(2)
+        << " on " << fileDateText(plan.closingDay)
+        << (plan.fileDate == plan.closingDay ? "" : ", file date " + fileDateText(plan.fileDate))
+        << (o.dryRun ? " (dry run: nothing written)" : "") << "\n";
+  // Written out once the files are ready: output that cannot be written
+  // writes nothing.
+  const auto writeLines = [&] {
+    out << lines.str();
+    companion::flushOutput(out);
+  };
+  if (o.dryRun) {
+    writeLines();
+    return kExitDone;
   }
-  out << lines.str() << "closed " << plan.decisions.size() - static_cast<std::size_t>(plan.carried)
-      << ", carried " << plan.carried << ": balance forward " << plan.forward.toString(2) << " on "
-      << fileDateText(plan.closingDay)
-      << (plan.fileDate == plan.closingDay ? "" : ", file date " + fileDateText(plan.fileDate))
-      << (o.dryRun ? " (dry run: nothing written)" : "") << "\n";
-  out.flush();
+  refuseExisting({o.newPath, marksPath, importsPath}, disk);
+  const std::string marksBytes = anyMark ? marksFileBytes(plan.marks, *plan.result) : "";
+  const std::string importsBytes =
+      plan.imported.empty() ? "" : importedFileHeading() + importedLines(plan.imported);
+  std::vector<FileWrite> files = {{o.newPath, registerBytes, true}};
+  if (anyMark) {
+    files.push_back({marksPath, marksBytes, true});
+  }
+  if (!plan.imported.empty()) {
+    files.push_back({importsPath, importsBytes, true});
+  }
+  createAllOrFail(disk, files, writeLines);
   return kExitDone;
 }
 

@@ -299,6 +299,7 @@ TEST(ImportOutputTest, AFullStandardOutputIsAFailureAndWritesNothing) {
       {exporter, "REG.HOM"},
       {report, "REG.HOM"},
       {(kToolDir / "meridux-assign").string(), "REG.HOM", "@1", "--account", "F"},
+      {(kToolDir / "meridux-close").string(), "REG.HOM", "NEW.HOM"},
   };
   for (const auto& argv : cases) {
     SCOPED_TRACE(argv[0] + " " + argv[1]);
