@@ -191,17 +191,9 @@ int run(const Options& o, std::ostream& out, const std::string& workingDirectory
   const DataFileHeader header = companion::loadRegister(oldBytes, o.registerPath, *reg);
 
   const std::string marksPath = marksPathFor(o.registerPath);
-  const std::optional<std::string> marksBefore =
-      companion::readIfPresent(disk, marksPath, kMarksFileMaxBytes);
-  MarksOnRegister marks;
-  if (marksBefore) {
-    try {
-      marks = placeMarks(parseMarks(*marksBefore), *reg);
-    } catch (const MarksFileError& e) {
-      throw Failure{kExitBadInput,
-                    printable(marksPath) + ":" + std::to_string(e.line) + ": " + e.reason};
-    }
-  }
+  companion::RegisterMarks read = companion::readRegisterMarks(disk, o.registerPath, *reg);
+  const std::optional<std::string> marksBefore = std::move(read.bytes);
+  MarksOnRegister marks = std::move(read.marks);
 
   const std::vector<int> entries = found(o, *reg);
   if (entries.empty()) {

@@ -29,15 +29,7 @@ using companion::kExitDone;
 OldBooks readBooks(const Options& o, Disk& disk, Register& reg) {
   OldBooks books;
   books.fileDate = companion::loadRegister(disk, o.oldPath, reg).fileDate;
-  const std::string marksPath = marksPathFor(o.oldPath);
-  if (const auto bytes = companion::readIfPresent(disk, marksPath, kMarksFileMaxBytes)) {
-    try {
-      books.marks = placeMarks(parseMarks(*bytes), reg);
-    } catch (const MarksFileError& e) {
-      throw Failure{kExitBadInput,
-                    printable(marksPath) + ":" + std::to_string(e.line) + ": " + e.reason};
-    }
-  }
+  books.marks = companion::readRegisterMarks(disk, o.oldPath, reg).marks;
   books.imported = companion::readImportRecords(disk, o.oldPath);
   return books;
 }

@@ -71,6 +71,18 @@ std::string readRegisterFile(Disk& disk, const std::string& path) {
   }
 }
 
+RegisterMarks readRegisterMarks(Disk& disk, const std::string& registerPath, const Register& reg) {
+  const std::string path = marksPathFor(registerPath);
+  RegisterMarks m;
+  m.bytes = readIfPresent(disk, path, kMarksFileMaxBytes);
+  try {
+    m.marks = placeMarks(parseMarks(m.bytes.value_or(std::string())), reg);
+  } catch (const MarksFileError& e) {
+    throw Failure{kExitBadInput, printable(path) + ":" + std::to_string(e.line) + ": " + e.reason};
+  }
+  return m;
+}
+
 std::vector<ImportedRecord> readImportRecords(Disk& disk, std::string_view registerPath) {
   const std::string path = importedFilePath(registerPath);
   const std::optional<std::string> bytes = readIfPresent(disk, path, kImportedFileMaxBytes);

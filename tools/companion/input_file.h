@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "books/imported_file.h"
+#include "datafile/clearing_marks.h"
 #include "datafile/data_file.h"
 #include "datafile/disk.h"
 #include "register/register.h"
@@ -42,6 +43,15 @@ DataFileHeader loadRegister(Disk& disk, const std::string& path, Register& reg);
 // The bytes of a register file, for loadRegister; a file that cannot be read
 // fails with "cannot load PATH: reason".
 std::string readRegisterFile(Disk& disk, const std::string& path);
+
+// The reconciliation marks beside a register (REGISTER.CLR) placed on its
+// entries, with the bytes as read; no bytes and no entry marked when there
+// is no such file. A line that cannot be read fails with "PATH:LINE: reason".
+struct RegisterMarks {
+  std::optional<std::string> bytes;
+  MarksOnRegister marks;
+};
+RegisterMarks readRegisterMarks(Disk& disk, const std::string& registerPath, const Register& reg);
 
 // The import records beside a register (REGISTER.IMP, books/imported_file.h);
 // none when there is no such file. A line that cannot be read fails with

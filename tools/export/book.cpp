@@ -19,24 +19,17 @@ using companion::Failure;
 // The entries that the reconciliation marks beside the register call cleared
 // or reconciled; none when there are no marks.
 std::vector<bool> clearedEntries(const std::string& dataFile, const Register& reg, Disk& disk) {
-  const std::string path = marksPathFor(dataFile);
-  const std::optional<std::string> bytes = companion::readIfPresent(disk, path, kMarksFileMaxBytes);
-  if (!bytes) {
+  const companion::RegisterMarks m = companion::readRegisterMarks(disk, dataFile, reg);
+  if (!m.bytes) {
     return {};
   }
-  try {
-    const MarksOnRegister marks = placeMarks(parseMarks(*bytes), reg);
-    // Balance entries count as cleared, as the reconciliation counts them.
-    std::vector<bool> cleared;
-    for (int i = 1; i <= reg.count; ++i) {
-      cleared.push_back(marks.entries[static_cast<std::size_t>(i - 1)] != Mark::None ||
-                        recordAccount(reg.record(i)) == kBalanceEntryCode);
-    }
-    return cleared;
-  } catch (const MarksFileError& e) {
-    throw Failure{companion::kExitBadInput,
-                  printable(path) + ":" + std::to_string(e.line) + ": " + e.reason};
+  // Balance entries count as cleared, as the reconciliation counts them.
+  std::vector<bool> cleared;
+  for (int i = 1; i <= reg.count; ++i) {
+    cleared.push_back(m.marks.entries[static_cast<std::size_t>(i - 1)] != Mark::None ||
+                      recordAccount(reg.record(i)) == kBalanceEntryCode);
   }
+  return cleared;
 }
 
 bool clearedAt(const BookRegister& r, int entry) {

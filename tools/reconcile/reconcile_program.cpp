@@ -41,14 +41,9 @@ Loaded load(const Options& o, Disk& disk) {
   Loaded l;
   l.fileDate = companion::loadRegister(disk, o.registerPath, *l.reg).fileDate;
   l.marksPath = marksPathFor(o.registerPath);
-  l.marksBefore =
-      companion::readIfPresent(disk, l.marksPath, kMarksFileMaxBytes).value_or(std::string());
-  try {
-    l.marks = placeMarks(parseMarks(l.marksBefore), *l.reg);
-  } catch (const MarksFileError& e) {
-    throw Failure{kExitBadInput,
-                  printable(l.marksPath) + ":" + std::to_string(e.line) + ": " + e.reason};
-  }
+  companion::RegisterMarks m = companion::readRegisterMarks(disk, o.registerPath, *l.reg);
+  l.marksBefore = m.bytes.value_or(std::string());
+  l.marks = std::move(m.marks);
   return l;
 }
 
