@@ -35,13 +35,8 @@ using companion::kExitUsage;
 constexpr std::size_t kAccountColumn = 37;     // column 38, counted from 0
 constexpr std::size_t kSubaccountColumn = 38;  // column 39
 
-bool isMoneyOut(char account) {
-  return account >= 'A' && account <= 'N' && account != 'D';
-}
-
-std::string_view nameColumn(std::string_view record) {
-  return record.size() <= 11 ? std::string_view() : trimmed(record.substr(11, 25));
-}
+using importer::isMoneyOut;
+using importer::nameColumn;
 
 struct Target {
   char account = 0;

@@ -23,25 +23,6 @@ bool isDigit(unsigned char c) {
   return c >= '0' && c <= '9';
 }
 
-// The name column (12-36) without its blanks.
-std::string_view nameColumn(std::string_view record) {
-  if (record.size() <= 11) {
-    return {};
-  }
-  std::string_view name = record.substr(11, 25);
-  while (!name.empty() && name.front() == ' ') {
-    name.remove_prefix(1);
-  }
-  while (!name.empty() && name.back() == ' ') {
-    name.remove_suffix(1);
-  }
-  return name;
-}
-
-bool isMoneyOut(char account) {
-  return account >= 'A' && account <= 'N' && account != 'D';
-}
-
 // "MM-DD-YYYY" as YYYYMMDD, so that the newest sorts last; 0 when unreadable.
 long fileDateKey(std::string_view date) {
   const std::string_view t = trimmed(date);
@@ -97,6 +78,14 @@ void keyOfCapitals(std::string_view upper, std::string& key) {
 }
 
 }  // namespace
+
+std::string_view nameColumn(std::string_view record) {
+  return record.size() <= 11 ? std::string_view() : trimmed(record.substr(11, 25));
+}
+
+bool isMoneyOut(char account) {
+  return account >= 'A' && account <= 'N' && account != 'D';
+}
 
 std::string payeeKey(std::string_view name) {
   std::string key;

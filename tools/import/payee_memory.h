@@ -21,6 +21,12 @@ namespace meridux::importer {
 // #1123" are "SHELL OIL". The name is the entry's column: code page 437.
 std::string payeeKey(std::string_view name);
 
+// An entry's name column (12-36) without its blanks, as the memory reads it.
+std::string_view nameColumn(std::string_view record);
+
+// Whether an entry of this account is money out: A to N but D.
+bool isMoneyOut(char account);
+
 // What the memory says of one payee.
 struct MemoryVerdict {
   std::optional<char> account;  // when the history agrees
