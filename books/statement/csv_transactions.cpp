@@ -687,6 +687,8 @@ std::vector<RecordView> wantedRecords(const CsvRules& rules,
   const auto header = static_cast<std::size_t>(rules.skipLines.value_or(0));
   std::vector<RecordView> views;
   std::size_t toSkip = header;
+  const AssignmentIndex::Places& end = index.of("end");
+  const AssignmentIndex::Places& skipPlaces = index.of("skip");
   CsvRecord record;
   while (reader.next(record)) {
     if (toSkip > 0) {
@@ -696,10 +698,10 @@ std::vector<RecordView> wantedRecords(const CsvRules& rules,
     checkFieldLengths(rules, record);
     kept.push_back(std::move(record));
     RecordView view(rules, index, kept.back());
-    if (view.assignment("end") != nullptr) {
+    if (view.assignment(end) != nullptr) {
       break;
     }
-    if (const FieldAssignment* skip = view.assignment("skip")) {
+    if (const FieldAssignment* skip = view.assignment(skipPlaces)) {
       const std::string_view count = strip(skip->value);
       if (!std::all_of(count.begin(), count.end(), [](char c) { return c >= '0' && c <= '9'; }) ||
           count.size() > 6) {

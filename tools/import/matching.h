@@ -63,7 +63,9 @@ struct Match {
   int entry = 0;  // the register entry, 1 to count; 0 for None
 };
 
-// The entry a statement transaction stands for among the register's entries
+// One transaction at a time, in the order given, as the import matched
+// before matchStatement (which the import and the reconciliation use now):
+// the entry a statement transaction stands for among the register's entries
 // 1 to count that are not taken (taken[n] for entry n; a shorter vector
 // leaves the rest free). A transaction with a check number matches only by
 // it: the first free entry with that check number and amount, else the
